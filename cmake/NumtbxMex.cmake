@@ -1,0 +1,56 @@
+# numtbx_add_mex(NAME SOURCES src... [CLASS cls] [LARGE_DIMS] [MESSAGES] [NO_MEX])
+#
+# One plug-in for the host this tree is built for: a module library named
+# NAME.mexa64 (Linux) or NAME.mexw64 (Windows) that exports only mexFunction
+# (under symbol version MEX on Linux), placed in the toolbox folder or in
+# @CLASS/private below it.
+#   LARGE_DIMS  bind the 64-bit-dimension host functions (_730)
+#   MESSAGES    link the toolbox message library
+#   NO_MEX      do not link libmex
+# The call also records the plug-in for the Octave build (numtbx_octave_mex).
+function(numtbx_add_mex name)
+  cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX" "CLASS" "SOURCES" ${ARGN})
+
+  set(dir "${NUMTBX_TOOLBOX_DIR}")
+  if(PLUGIN_CLASS)
+    set(dir "${dir}/@${PLUGIN_CLASS}/private")
+  endif()
+
+  add_library(${name} MODULE ${PLUGIN_SOURCES})
+  target_include_directories(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include ${PROJECT_SOURCE_DIR}/special
+    ${PROJECT_SOURCE_DIR}/correlation)
+  if(PLUGIN_LARGE_DIMS)
+    target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX "${NUMTBX_MEX_SUFFIX}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    SKIP_BUILD_RPATH ON
+    LIBRARY_OUTPUT_DIRECTORY "${dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${dir}")
+
+  set(libs mx)
+  if(NOT PLUGIN_NO_MEX)
+    list(APPEND libs mex)
+  endif()
+  if(PLUGIN_MESSAGES)
+    list(APPEND libs numtbx_msg)
+  endif()
+  if(WIN32)
+    # The real host supplies no C++ runtime: carry what the plug-in needs.
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
+  else()
+    list(APPEND libs mat)
+    target_link_options(${name} PRIVATE -Wl,--no-as-needed
+      "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mex.map" -Wl,--no-undefined)
+  endif()
+  target_link_libraries(${name} PRIVATE ${libs})
+
+  set_property(GLOBAL APPEND PROPERTY NUMTBX_PLUGINS ${name})
+  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES ${PLUGIN_SOURCES})
+  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS "${PLUGIN_CLASS}")
+  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES "${PLUGIN_MESSAGES}")
+endfunction()

@@ -1,0 +1,71 @@
+// The one header through which a plug-in reaches its host.
+//
+// The same plug-in source builds for the binary interface of the MATLAB host
+// (our stand-in host on Linux and Windows) and for GNU Octave's MEX
+// interface; this block is the only place that knows which one it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "resource_core/BaseMsgID.h"
+
+#if defined(NUMTBX_HOST_OCTAVE)
+#  include <mex.h>
+// Octave has no identified error exit taking a message object; raise the
+// object's identifier and message through Octave's own.
+[[noreturn]] inline void mxErrMsgId(const resource_core::BaseMsgID& id)
+{
+    mexErrMsgIdAndTxt(id.identifier(), "%s", id.message());
+    std::abort();  // not reached: the error exit never returns
+}
+#else
+#  include "mexapi.h"
+#endif
+
+namespace gate {
+
+[[noreturn]] inline void fail(const char* text)
+{
+    mexErrMsgTxt(text);
+    std::abort();  // not reached: the error exit never returns
+}
+
+inline void check(bool ok, const char* text)
+{
+    if (!ok) fail(text);
+}
+
+// A full (not sparse) double array; its mxGetPr data are the values it holds.
+inline bool is_full_double(const mxArray* a)
+{
+    return mxIsDouble(a) && !mxIsSparse(a);
+}
+
+// Anything else would be read as doubles that it does not hold. Called after
+// a plug-in's own checks, before its first output exists.
+inline void check_full_double(int nrhs, const mxArray* prhs[])
+{
+    static const char* const texts[] = {
+        "The first input is not a full double array!",
+        "The second input is not a full double array!",
+        "The third input is not a full double array!",
+    };
+    for (int i = 0; i < nrhs && i < 3; ++i)
+        check(is_full_double(prhs[i]), texts[i]);
+}
+
+// The scalar argument: the first element of the real double data.
+inline double scalar(const mxArray* a)
+{
+    return mxGetPr(a)[0];
+}
+
+// A new 1-by-1 real double matrix in `slot`; returns its element.
+inline double* new_scalar(mxArray** slot)
+{
+    *slot = mxCreateDoubleMatrix(1, 1, mxREAL);
+    return mxGetPr(*slot);
+}
+
+}  // namespace gate

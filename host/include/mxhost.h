@@ -1,0 +1,93 @@
+// The stand-in host's own C++ side of libmx: building and inspecting arrays
+// from outside a plug-in, the per-call bookkeeping of created arrays, and the
+// exception that carries an error exit to the loader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mxapi.h"
+
+namespace mxhost {
+
+// Thrown by every error exit and by the host's own checks; caught by the
+// loader. It is not derived from std::exception so that a plug-in's
+// `catch (const std::exception&)` cannot swallow it.
+class NUMTBX_MX_API ErrorExit {
+public:
+    ErrorExit(std::string message, std::string identifier, bool host_fault);
+    const std::string& message() const { return message_; }
+    const std::string& identifier() const { return identifier_; }
+    // True when the host, not the plug-in, ended the call (a misuse of the
+    // interface or an allocation that could not be made).
+    bool host_fault() const { return host_fault_; }
+
+private:
+    std::string message_;
+    std::string identifier_;
+    bool host_fault_;
+};
+
+[[noreturn]] NUMTBX_MX_API void host_fault(const std::string& identifier, const std::string& message);
+
+// Arrays made here outside a call belong to the caller; destroy() frees one
+// together with the arrays held in its cells.
+NUMTBX_MX_API mxArray* create_numeric(mxClassID cls, size_t m, size_t n, bool complex);
+NUMTBX_MX_API mxArray* create_cell(size_t m, size_t n);
+NUMTBX_MX_API mxArray* create_char(const std::string& text);
+// A sparse double (or logical) array holding the non-zeros of a full one.
+NUMTBX_MX_API mxArray* create_sparse(const mxArray* full);
+NUMTBX_MX_API mxArray* duplicate(const mxArray* a);
+NUMTBX_MX_API void destroy(mxArray* a);
+
+// Same class, shape, complexity and bit-identical contents, cells compared
+// recursively.
+NUMTBX_MX_API bool same_contents(const mxArray* a, const mxArray* b);
+
+NUMTBX_MX_API size_t element_size(mxClassID cls);
+NUMTBX_MX_API const char* class_name(mxClassID cls);
+// Sparse storage: row indices, column starts (n + 1 of them).
+NUMTBX_MX_API const size_t* sparse_rows(const mxArray* a);
+NUMTBX_MX_API const size_t* sparse_columns(const mxArray* a);
+
+// Arrays alive in the process, made inside a call or not.
+NUMTBX_MX_API size_t live_arrays();
+NUMTBX_MX_API bool is_live(const mxArray* a);
+
+// The most bytes one array may take; creation beyond it ends the call as out
+// of memory. Defaults to the machine's physical memory.
+NUMTBX_MX_API void set_memory_limit(size_t bytes);
+NUMTBX_MX_API size_t memory_limit();
+
+// Bookkeeping of one plug-in call. While a frame is open, every array that
+// is created is recorded in it. Closing the frame after a normal return
+// keeps what the output slots reach and frees the rest; destroying an open
+// frame (an error exit) frees everything it recorded.
+class NUMTBX_MX_API CallFrame {
+public:
+    CallFrame();
+    ~CallFrame();
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+    bool created_here(const mxArray* a) const;
+    // Frees the recorded arrays that `outputs` do not reach. Throws
+    // ErrorExit (a host fault) when an output holds an array the call did
+    // not create or one array is reachable twice; the frame stays open then.
+    void keep_outputs(mxArray* const* outputs, size_t count);
+
+    struct Impl;
+
+private:
+    Impl* impl_;
+};
+
+struct ArrayDeleter {
+    void operator()(mxArray* a) const { destroy(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+
+}  // namespace mxhost

@@ -1,0 +1,204 @@
+#include "mexloader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace mxhost {
+
+namespace {
+
+// Slots past the ones a plug-in is given; a write there is a plug-in fault.
+constexpr size_t GUARD_SLOTS = 8;
+mxArray* const GUARD = reinterpret_cast<mxArray*>(static_cast<uintptr_t>(0x6d65786775617264ull));
+
+bool valid_name(const std::string& name)
+{
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::string ordinal_input(size_t i)
+{
+    return "input " + std::to_string(i + 1);
+}
+
+void* open_library(const std::string& file, std::string& error)
+{
+#if defined(_WIN32)
+    HMODULE h = LoadLibraryA(file.c_str());
+    if (!h) error = "cannot load " + file + " (Windows error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(h);
+#else
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) error = "cannot load " + file + ": " + dlerror();
+    return h;
+#endif
+}
+
+void* find_symbol(void* library, const char* symbol)
+{
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), symbol));
+#else
+    return dlsym(library, symbol);
+#endif
+}
+
+void close_library(void* library)
+{
+#if defined(_WIN32)
+    FreeLibrary(reinterpret_cast<HMODULE>(library));
+#else
+    dlclose(library);
+#endif
+}
+
+// Index of the first input that differs from its copy taken before the call.
+long changed_input(const std::vector<const mxArray*>& inputs, const std::vector<ArrayPtr>& before)
+{
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!same_contents(inputs[i], before[i].get())) return static_cast<long>(i);
+    return -1;
+}
+
+}  // namespace
+
+const char* plugin_suffix()
+{
+#if defined(_WIN32)
+    return ".mexw64";
+#else
+    return ".mexa64";
+#endif
+}
+
+Loader::Loader(std::vector<std::string> path) : path_(std::move(path)) {}
+
+Loader::~Loader()
+{
+    for (auto& h : handles_) close_library(h.second);
+}
+
+std::string Loader::find(const std::string& name) const
+{
+    if (!valid_name(name)) return "";
+    const std::string file = name + plugin_suffix();
+    std::error_code ec;
+    for (const std::string& dir : path_) {
+        const fs::path direct = fs::path(dir) / file;
+        if (fs::is_regular_file(direct, ec)) return direct.string();
+        std::vector<fs::path> privates;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string leaf = it->path().filename().string();
+            if (leaf.size() > 1 && leaf[0] == '@') privates.push_back(it->path() / "private" / file);
+        }
+        std::sort(privates.begin(), privates.end());
+        for (const fs::path& p : privates)
+            if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return "";
+}
+
+Loader::Entry Loader::entry(const std::string& name, std::string& error)
+{
+    const std::string file = find(name);
+    if (file.empty()) {
+        error = "Unrecognized function '" + name + "': no " + name + plugin_suffix() + " on the search path";
+        return nullptr;
+    }
+    auto it = handles_.find(file);
+    if (it == handles_.end()) {
+        void* h = open_library(file, error);
+        if (!h) return nullptr;
+        it = handles_.emplace(file, h).first;
+    }
+    void* f = find_symbol(it->second, "mexFunction");
+    if (!f) error = file + " does not export mexFunction";
+    return reinterpret_cast<Entry>(f);
+}
+
+CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
+                         CallOptions options)
+{
+    CallOutcome out;
+    std::string error;
+    const Entry f = entry(name, error);
+    if (!f) {
+        out.message = error;
+        out.identifier = "mexhost:undefinedFunction";
+        out.host_fault = true;
+        return out;
+    }
+
+    std::vector<ArrayPtr> before;
+    if (options.strict)
+        for (const mxArray* a : inputs) before.emplace_back(duplicate(a));
+
+    const size_t slots = static_cast<size_t>(std::max(1, nlhs));
+    std::vector<mxArray*> plhs(slots + GUARD_SLOTS, GUARD);
+    std::fill(plhs.begin(), plhs.begin() + static_cast<long>(slots), nullptr);
+    std::vector<const mxArray*> prhs(inputs);
+    prhs.push_back(nullptr);  // a plug-in that reads one past its inputs finds no array
+
+    try {
+        CallFrame frame;
+        try {
+            f(nlhs, plhs.data(), static_cast<int>(inputs.size()), prhs.data());
+        } catch (const ErrorExit&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            host_fault("mexhost:outOfMemory", "Out of memory.");
+        } catch (...) {
+            host_fault("mexhost:escapedException", "a C++ exception escaped from " + name);
+        }
+        for (size_t i = slots; i < plhs.size(); ++i)
+            if (plhs[i] != GUARD)
+                host_fault("mexhost:outputSlots", name + " wrote past its " + std::to_string(slots) + " output slot(s)");
+        for (size_t i = 0; i < static_cast<size_t>(nlhs); ++i)
+            if (!plhs[i])
+                host_fault("mexhost:unassignedOutputs",
+                           "One or more output arguments not assigned during call to '" + name + "'.");
+        if (options.strict) {
+            const long changed = changed_input(inputs, before);
+            if (changed >= 0)
+                host_fault("mexhost:inputChanged", name + " changed " + ordinal_input(static_cast<size_t>(changed)));
+        }
+        // An input handed back as an output becomes a copy of its own.
+        for (size_t i = 0; i < slots; ++i)
+            if (plhs[i] && !frame.created_here(plhs[i]) &&
+                std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
+                plhs[i] = duplicate(plhs[i]);
+        frame.keep_outputs(plhs.data(), slots);
+    } catch (const ErrorExit& e) {
+        out.message = e.message();
+        out.identifier = e.identifier();
+        out.host_fault = e.host_fault();
+        if (options.strict) {
+            const long changed = changed_input(inputs, before);
+            if (changed >= 0) {
+                out.message = name + " changed " + ordinal_input(static_cast<size_t>(changed));
+                out.identifier = "mexhost:inputChanged";
+                out.host_fault = true;
+            }
+        }
+        return out;
+    }
+
+    for (size_t i = 0; i < slots; ++i) out.outputs.emplace_back(plhs[i]);
+    out.ok = true;
+    return out;
+}
+
+}  // namespace mxhost

@@ -1,0 +1,569 @@
+// libmx of the stand-in host: arrays, cells and the per-call bookkeeping.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+#include "mxhost.h"
+#include "resource_core/BaseMsgID.h"
+
+struct mxArray_tag {
+    mxClassID cls = mxDOUBLE_CLASS;
+    bool sparse = false;
+    size_t m = 0;
+    size_t n = 0;
+    void* re = nullptr;  // elements; for a cell, an array of mxArray*
+    void* im = nullptr;  // imaginary parts of a complex array
+    // Sparse storage: nzmax values in re/im, their rows, and n + 1 column starts.
+    size_t nzmax = 0;
+    size_t* ir = nullptr;
+    size_t* jc = nullptr;
+};
+
+namespace mxhost {
+
+ErrorExit::ErrorExit(std::string message, std::string identifier, bool host_fault)
+    : message_(std::move(message)), identifier_(std::move(identifier)), host_fault_(host_fault)
+{
+}
+
+void host_fault(const std::string& identifier, const std::string& message)
+{
+    throw ErrorExit(message, identifier, true);
+}
+
+namespace {
+
+std::unordered_set<const mxArray*>& live_set()
+{
+    static std::unordered_set<const mxArray*> live;
+    return live;
+}
+
+size_t physical_memory()
+{
+#if defined(_WIN32)
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status)) return static_cast<size_t>(status.ullTotalPhys);
+    return std::numeric_limits<size_t>::max();
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max();
+    return static_cast<size_t>(pages) * static_cast<size_t>(page);
+#endif
+}
+
+size_t& limit_bytes()
+{
+    static size_t limit = physical_memory();
+    return limit;
+}
+
+CallFrame::Impl* current_frame = nullptr;
+
+[[noreturn]] void out_of_memory()
+{
+    throw ErrorExit("Out of memory.", "mexhost:outOfMemory", true);
+}
+
+// Zeroed storage for `count` items of `size` bytes, or the out-of-memory exit.
+void* zeroed(size_t count, size_t size)
+{
+    if (count == 0) return nullptr;
+    if (size != 0 && count > limit_bytes() / size) out_of_memory();
+    void* p = std::calloc(count, size);
+    if (!p) out_of_memory();
+    return p;
+}
+
+size_t element_count(size_t m, size_t n)
+{
+    if (n != 0 && m > std::numeric_limits<size_t>::max() / n) out_of_memory();
+    return m * n;
+}
+
+const mxArray* checked(const mxArray* a, const char* operation)
+{
+    if (!a) host_fault("mexhost:nullArray", std::string(operation) + " was given a NULL array");
+    if (!live_set().count(a))
+        host_fault("mexhost:deadArray", std::string(operation) + " was given an array that does not exist");
+    return a;
+}
+
+void record(mxArray* a);
+void forget(const mxArray* a);
+
+mxArray* make(mxClassID cls, size_t m, size_t n, bool complex)
+{
+    const size_t count = element_count(m, n);
+    const size_t size = cls == mxCELL_CLASS ? sizeof(mxArray*) : element_size(cls);
+    void* re = zeroed(count, size);
+    void* im = nullptr;
+    if (complex && cls != mxCELL_CLASS) {
+        try {
+            im = zeroed(count, size);
+        } catch (...) {
+            std::free(re);
+            throw;
+        }
+    }
+    mxArray* a = new (std::nothrow) mxArray;
+    if (!a) {
+        std::free(re);
+        std::free(im);
+        out_of_memory();
+    }
+    a->cls = cls;
+    a->m = m;
+    a->n = n;
+    a->re = re;
+    a->im = im;
+    record(a);
+    return a;
+}
+
+// Frees the array's own storage, not the arrays its cells hold.
+void release(mxArray* a)
+{
+    forget(a);
+    std::free(a->re);
+    std::free(a->im);
+    std::free(a->ir);
+    std::free(a->jc);
+    delete a;
+}
+
+mxArray** cells_of(const mxArray* c)
+{
+    return static_cast<mxArray**>(c->re);
+}
+
+size_t stored_count(const mxArray* a)
+{
+    return a->sparse ? a->nzmax : a->m * a->n;
+}
+
+}  // namespace
+
+struct CallFrame::Impl {
+    std::unordered_set<const mxArray*> created;
+    Impl* outer = nullptr;
+};
+
+namespace {
+
+void record(mxArray* a)
+{
+    live_set().insert(a);
+    if (current_frame) current_frame->created.insert(a);
+}
+
+void forget(const mxArray* a)
+{
+    live_set().erase(a);
+    for (CallFrame::Impl* f = current_frame; f; f = f->outer) f->created.erase(a);
+}
+
+}  // namespace
+
+CallFrame::CallFrame() : impl_(new Impl)
+{
+    impl_->outer = current_frame;
+    current_frame = impl_;
+}
+
+CallFrame::~CallFrame()
+{
+    current_frame = impl_->outer;
+    // Every array the call created is recorded here, so each is freed on
+    // its own and none through a cell that holds it.
+    std::vector<const mxArray*> left(impl_->created.begin(), impl_->created.end());
+    for (const mxArray* a : left) release(const_cast<mxArray*>(a));
+    delete impl_;
+}
+
+bool CallFrame::created_here(const mxArray* a) const
+{
+    return impl_->created.count(a) != 0;
+}
+
+void CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
+{
+    std::unordered_set<const mxArray*> reached;
+    std::vector<const mxArray*> pending;
+    for (size_t i = 0; i < count; ++i)
+        if (outputs[i]) pending.push_back(outputs[i]);
+    while (!pending.empty()) {
+        const mxArray* a = pending.back();
+        pending.pop_back();
+        if (!impl_->created.count(a))
+            host_fault("mexhost:foreignOutput", "an output holds an array that the call did not create");
+        if (!reached.insert(a).second)
+            host_fault("mexhost:sharedOutput", "one array is held in more than one place of the outputs");
+        if (a->cls == mxCELL_CLASS)
+            for (size_t i = 0, e = a->m * a->n; i < e; ++i)
+                if (cells_of(a)[i]) pending.push_back(cells_of(a)[i]);
+    }
+    std::vector<const mxArray*> unreached;
+    for (const mxArray* a : impl_->created)
+        if (!reached.count(a)) unreached.push_back(a);
+    for (const mxArray* a : unreached) release(const_cast<mxArray*>(a));
+    // What is left belongs to the caller from now on.
+    impl_->created.clear();
+}
+
+mxArray* create_numeric(mxClassID cls, size_t m, size_t n, bool complex)
+{
+    return make(cls, m, n, complex);
+}
+
+mxArray* create_cell(size_t m, size_t n)
+{
+    return make(mxCELL_CLASS, m, n, false);
+}
+
+mxArray* create_char(const std::string& text)
+{
+    mxArray* a = make(mxCHAR_CLASS, 1, text.size(), false);
+    auto* chars = static_cast<uint16_t*>(a->re);
+    for (size_t i = 0; i < text.size(); ++i) chars[i] = static_cast<unsigned char>(text[i]);
+    return a;
+}
+
+mxArray* create_sparse(const mxArray* full)
+{
+    checked(full, "create_sparse");
+    if (full->sparse || (full->cls != mxDOUBLE_CLASS && full->cls != mxLOGICAL_CLASS))
+        host_fault("mexhost:badSparse", "only full double and logical arrays can be made sparse");
+    const size_t count = full->m * full->n;
+    const size_t size = element_size(full->cls);
+    auto nonzero = [&](size_t i) {
+        if (full->cls == mxLOGICAL_CLASS) return static_cast<const uint8_t*>(full->re)[i] != 0;
+        const bool re = static_cast<const double*>(full->re)[i] != 0.0;
+        const bool im = full->im && static_cast<const double*>(full->im)[i] != 0.0;
+        return re || im;
+    };
+    size_t nz = 0;
+    for (size_t i = 0; i < count; ++i) nz += nonzero(i);
+    // One stored slot at least, as the host keeps for an all-zero sparse array.
+    const size_t nzmax = nz ? nz : 1;
+    mxArray* a = make(full->cls, 0, 0, false);
+    try {
+        a->sparse = true;
+        a->m = full->m;
+        a->n = full->n;
+        a->nzmax = nzmax;
+        a->re = zeroed(nzmax, size);
+        if (full->im) a->im = zeroed(nzmax, size);
+        a->ir = static_cast<size_t*>(zeroed(nzmax, sizeof(size_t)));
+        a->jc = static_cast<size_t*>(zeroed(full->n + 1, sizeof(size_t)));
+    } catch (...) {
+        release(a);
+        throw;
+    }
+    size_t k = 0;
+    for (size_t j = 0; j < full->n; ++j) {
+        a->jc[j] = k;
+        for (size_t i = 0; i < full->m; ++i) {
+            const size_t e = j * full->m + i;
+            if (!nonzero(e)) continue;
+            std::memcpy(static_cast<char*>(a->re) + k * size, static_cast<const char*>(full->re) + e * size, size);
+            if (full->im)
+                std::memcpy(static_cast<char*>(a->im) + k * size, static_cast<const char*>(full->im) + e * size, size);
+            a->ir[k++] = i;
+        }
+    }
+    a->jc[full->n] = k;
+    return a;
+}
+
+mxArray* duplicate(const mxArray* a)
+{
+    checked(a, "duplicate");
+    if (a->cls == mxCELL_CLASS) {
+        mxArray* c = make(mxCELL_CLASS, a->m, a->n, false);
+        try {
+            for (size_t i = 0, e = a->m * a->n; i < e; ++i)
+                if (cells_of(a)[i]) cells_of(c)[i] = duplicate(cells_of(a)[i]);
+        } catch (...) {
+            destroy(c);
+            throw;
+        }
+        return c;
+    }
+    mxArray* d = make(a->cls, 0, 0, false);
+    try {
+        const size_t size = element_size(a->cls);
+        const size_t count = stored_count(a);
+        d->sparse = a->sparse;
+        d->m = a->m;
+        d->n = a->n;
+        d->nzmax = a->nzmax;
+        d->re = zeroed(count, size);
+        if (a->re && count) std::memcpy(d->re, a->re, count * size);
+        if (a->im) {
+            d->im = zeroed(count, size);
+            if (count) std::memcpy(d->im, a->im, count * size);
+        }
+        if (a->sparse) {
+            d->ir = static_cast<size_t*>(zeroed(a->nzmax, sizeof(size_t)));
+            d->jc = static_cast<size_t*>(zeroed(a->n + 1, sizeof(size_t)));
+            std::memcpy(d->ir, a->ir, a->nzmax * sizeof(size_t));
+            std::memcpy(d->jc, a->jc, (a->n + 1) * sizeof(size_t));
+        }
+    } catch (...) {
+        release(d);
+        throw;
+    }
+    return d;
+}
+
+void destroy(mxArray* a)
+{
+    if (!a || !live_set().count(a)) return;
+    if (a->cls == mxCELL_CLASS)
+        for (size_t i = 0, e = a->m * a->n; i < e; ++i) destroy(cells_of(a)[i]);
+    release(a);
+}
+
+bool same_contents(const mxArray* a, const mxArray* b)
+{
+    if (a == b) return true;
+    if (!a || !b) return false;
+    if (a->cls != b->cls || a->sparse != b->sparse || a->m != b->m || a->n != b->n) return false;
+    if ((a->im == nullptr) != (b->im == nullptr)) return false;
+    if (a->cls == mxCELL_CLASS) {
+        for (size_t i = 0, e = a->m * a->n; i < e; ++i)
+            if (!same_contents(cells_of(a)[i], cells_of(b)[i])) return false;
+        return true;
+    }
+    const size_t bytes = stored_count(a) * element_size(a->cls);
+    if (a->sparse) {
+        if (a->nzmax != b->nzmax) return false;
+        if (std::memcmp(a->ir, b->ir, a->nzmax * sizeof(size_t)) != 0) return false;
+        if (std::memcmp(a->jc, b->jc, (a->n + 1) * sizeof(size_t)) != 0) return false;
+    }
+    if (bytes && std::memcmp(a->re, b->re, bytes) != 0) return false;
+    if (bytes && a->im && std::memcmp(a->im, b->im, bytes) != 0) return false;
+    return true;
+}
+
+size_t element_size(mxClassID cls)
+{
+    switch (cls) {
+    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
+    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
+    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+    case mxCELL_CLASS: return sizeof(mxArray*);
+    default: return 0;
+    }
+}
+
+const char* class_name(mxClassID cls)
+{
+    switch (cls) {
+    case mxCELL_CLASS: return "cell";
+    case mxSTRUCT_CLASS: return "struct";
+    case mxLOGICAL_CLASS: return "logical";
+    case mxCHAR_CLASS: return "char";
+    case mxDOUBLE_CLASS: return "double";
+    case mxSINGLE_CLASS: return "single";
+    case mxINT8_CLASS: return "int8";
+    case mxUINT8_CLASS: return "uint8";
+    case mxINT16_CLASS: return "int16";
+    case mxUINT16_CLASS: return "uint16";
+    case mxINT32_CLASS: return "int32";
+    case mxUINT32_CLASS: return "uint32";
+    case mxINT64_CLASS: return "int64";
+    case mxUINT64_CLASS: return "uint64";
+    case mxFUNCTION_CLASS: return "function_handle";
+    default: return "unknown";
+    }
+}
+
+const size_t* sparse_rows(const mxArray* a)
+{
+    return checked(a, "sparse_rows")->ir;
+}
+
+const size_t* sparse_columns(const mxArray* a)
+{
+    return checked(a, "sparse_columns")->jc;
+}
+
+size_t live_arrays()
+{
+    return live_set().size();
+}
+
+bool is_live(const mxArray* a)
+{
+    return live_set().count(a) != 0;
+}
+
+void set_memory_limit(size_t bytes)
+{
+    limit_bytes() = bytes;
+}
+
+size_t memory_limit()
+{
+    return limit_bytes();
+}
+
+}  // namespace mxhost
+
+using mxhost::checked;
+
+namespace {
+
+size_t dimension(int d)
+{
+    return d < 0 ? 0 : static_cast<size_t>(d);
+}
+
+mxArray** cell_slot(const mxArray* c, size_t i, const char* operation)
+{
+    checked(c, operation);
+    if (c->cls != mxCELL_CLASS) mxhost::host_fault("mexhost:notCell", std::string(operation) + " was given an array that is not a cell array");
+    if (i >= c->m * c->n) mxhost::host_fault("mexhost:cellIndex", std::string(operation) + " was given a cell index past the end");
+    return mxhost::cells_of(c) + i;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool mxIsEmpty(const mxArray* a)
+{
+    return checked(a, "mxIsEmpty")->m * a->n == 0;
+}
+
+double* mxGetPr(const mxArray* a)
+{
+    checked(a, "mxGetPr");
+    return a->cls == mxCELL_CLASS ? nullptr : static_cast<double*>(a->re);
+}
+
+double* mxGetPi(const mxArray* a)
+{
+    checked(a, "mxGetPi");
+    return a->cls == mxCELL_CLASS ? nullptr : static_cast<double*>(a->im);
+}
+
+void* mxGetData(const mxArray* a)
+{
+    return checked(a, "mxGetData")->re;
+}
+
+size_t mxGetNumberOfElements(const mxArray* a)
+{
+    return checked(a, "mxGetNumberOfElements")->m * a->n;
+}
+
+size_t mxGetM(const mxArray* a)
+{
+    return checked(a, "mxGetM")->m;
+}
+
+size_t mxGetN(const mxArray* a)
+{
+    return checked(a, "mxGetN")->n;
+}
+
+mxClassID mxGetClassID(const mxArray* a)
+{
+    return checked(a, "mxGetClassID")->cls;
+}
+
+bool mxIsDouble(const mxArray* a)
+{
+    return checked(a, "mxIsDouble")->cls == mxDOUBLE_CLASS;
+}
+
+bool mxIsComplex(const mxArray* a)
+{
+    return checked(a, "mxIsComplex")->im != nullptr;
+}
+
+bool mxIsSparse(const mxArray* a)
+{
+    return checked(a, "mxIsSparse")->sparse;
+}
+
+bool mxIsCell(const mxArray* a)
+{
+    return checked(a, "mxIsCell")->cls == mxCELL_CLASS;
+}
+
+void mxDestroyArray(mxArray* a)
+{
+    if (!a) return;
+    checked(a, "mxDestroyArray");
+    if (mxhost::current_frame && !mxhost::current_frame->created.count(a))
+        mxhost::host_fault("mexhost:destroyForeign", "mxDestroyArray was given an array that the call did not create");
+    mxhost::destroy(a);
+}
+
+mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag)
+{
+    return mxhost::create_numeric(mxDOUBLE_CLASS, m, n, flag == mxCOMPLEX);
+}
+
+mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity flag)
+{
+    return mxCreateDoubleMatrix_730(dimension(m), dimension(n), flag);
+}
+
+mxArray* mxCreateCellMatrix_730(size_t m, size_t n)
+{
+    return mxhost::create_cell(m, n);
+}
+
+mxArray* mxCreateCellMatrix_700(int m, int n)
+{
+    return mxCreateCellMatrix_730(dimension(m), dimension(n));
+}
+
+void mxSetCell_730(mxArray* c, size_t i, mxArray* value)
+{
+    mxArray** slot = cell_slot(c, i, "mxSetCell");
+    if (value) checked(value, "mxSetCell");
+    *slot = value;
+}
+
+void mxSetCell_700(mxArray* c, int i, mxArray* value)
+{
+    if (i < 0) mxhost::host_fault("mexhost:cellIndex", "mxSetCell was given a negative cell index");
+    mxSetCell_730(c, static_cast<size_t>(i), value);
+}
+
+mxArray* mxGetCell_730(const mxArray* c, size_t i)
+{
+    return *cell_slot(c, i, "mxGetCell");
+}
+
+mxArray* mxGetCell_700(const mxArray* c, int i)
+{
+    if (i < 0) mxhost::host_fault("mexhost:cellIndex", "mxGetCell was given a negative cell index");
+    return mxGetCell_730(c, static_cast<size_t>(i));
+}
+
+}  // extern "C"
+
+void mxErrMsgId(const resource_core::BaseMsgID& id)
+{
+    throw mxhost::ErrorExit(id.message(), id.identifier(), false);
+}

@@ -1,0 +1,96 @@
+#include "plugin_call.h"
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+namespace {
+
+Value read(const mxArray* a)
+{
+    Value out;
+    if (!a) {
+        out.present = false;
+        return out;
+    }
+    out.m = mxGetM(a);
+    out.n = mxGetN(a);
+    const size_t count = mxGetNumberOfElements(a);
+    if (mxIsCell(a)) {
+        out.is_cell = true;
+        for (size_t i = 0; i < count; ++i) out.cells.push_back(read(mxGetCell_730(a, i)));
+    } else {
+        EXPECT_TRUE(mxIsDouble(a)) << "an output that is neither double nor cell";
+        const double* p = mxGetPr(a);
+        out.v.assign(p, p + count);
+    }
+    return out;
+}
+
+}  // namespace
+
+mxhost::Loader& loader()
+{
+    static mxhost::Loader instance({NUMTBX_TOOLBOX_DIR});
+    return instance;
+}
+
+ArrayPtr matrix(size_t m, size_t n, std::vector<double> values)
+{
+    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    for (size_t i = 0; i < values.size() && i < m * n; ++i) mxGetPr(a.get())[i] = values[i];
+    return a;
+}
+
+ArrayPtr row(std::initializer_list<double> values)
+{
+    return matrix(1, values.size(), values);
+}
+
+ArrayPtr column(std::initializer_list<double> values)
+{
+    return matrix(values.size(), 1, values);
+}
+
+ArrayPtr scalar(double v)
+{
+    return matrix(1, 1, {v});
+}
+
+ArrayPtr empty(size_t m, size_t n)
+{
+    return matrix(m, n);
+}
+
+ArrayPtr of_class(mxClassID cls, size_t m, size_t n)
+{
+    return ArrayPtr(mxhost::create_numeric(cls, m, n, false));
+}
+
+Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
+{
+    const size_t live_before = mxhost::live_arrays();
+    Result r;
+    {
+        mxhost::CallOutcome o = loader().call(name, nlhs, inputs);
+        r.ok = o.ok;
+        r.message = o.message;
+        r.identifier = o.identifier;
+        r.host_fault = o.host_fault;
+        for (const ArrayPtr& a : o.outputs) r.outputs.push_back(read(a.get()));
+        if (!o.ok) {
+            EXPECT_TRUE(o.outputs.empty()) << name << ": outputs returned with an error";
+        }
+    }
+    EXPECT_EQ(mxhost::live_arrays(), live_before) << name << ": arrays left alive after the call";
+    return r;
+}
+
+Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs)
+{
+    std::vector<const mxArray*> in;
+    for (const ArrayPtr* a : inputs) in.push_back(a->get());
+    return call(name, nlhs, in);
+}
+
+}  // namespace support

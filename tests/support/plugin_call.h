@@ -1,0 +1,64 @@
+// Calling the built plug-ins through the stand-in host's loader, the way the
+// host calls them, and reading back what they returned.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "mexloader.h"
+
+namespace support {
+
+using mxhost::ArrayPtr;
+
+inline uint64_t bits(double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+inline double from_bits(uint64_t u)
+{
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// An output as read back: a double matrix, or a cell array of outputs.
+struct Value {
+    bool is_cell = false;
+    bool present = true;  // false for an empty cell slot or an unfilled output slot
+    size_t m = 0, n = 0;
+    std::vector<double> v;
+    std::vector<Value> cells;
+};
+
+struct Result {
+    bool ok = false;
+    std::string message;
+    std::string identifier;
+    bool host_fault = false;
+    std::vector<Value> outputs;
+};
+
+// m-by-n double matrix from column-major values (zeros when none are given).
+ArrayPtr matrix(size_t m, size_t n, std::vector<double> values = {});
+ArrayPtr row(std::initializer_list<double> values);
+ArrayPtr column(std::initializer_list<double> values);
+ArrayPtr scalar(double v);
+ArrayPtr empty(size_t m = 0, size_t n = 0);
+ArrayPtr of_class(mxClassID cls, size_t m, size_t n);
+
+// Calls NAME from the built toolbox with strict input checking; fails the
+// current test when any array is left alive once the outputs are read and
+// freed.
+Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
+Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs);
+
+mxhost::Loader& loader();
+
+}  // namespace support
