@@ -1,1 +1,86 @@
-# Octave and Windows builds.
+# The same plug-in sources for the hosts we did not write: GNU Octave (when
+# mkoctfile is found) and 64-bit Windows (when the mingw-w64 cross compiler
+# is found). Under CI every host must be there.
+include(ExternalProject)
+
+set(NUMTBX_REQUIRE_HOSTS "$ENV{CI}" CACHE STRING "Fail when Octave, the Windows cross compiler or wine is missing")
+set(NUMTBX_SKIPPED_HOSTS "")
+
+function(numtbx_missing_host what)
+  if(NUMTBX_REQUIRE_HOSTS STREQUAL "true" OR NUMTBX_REQUIRE_HOSTS STREQUAL "1" OR NUMTBX_REQUIRE_HOSTS STREQUAL "ON")
+    message(FATAL_ERROR "${what} is required (CI) but not found")
+  endif()
+  message(STATUS "${what} not found: its build and tests are skipped")
+  set(NUMTBX_SKIPPED_HOSTS "${NUMTBX_SKIPPED_HOSTS}${what}\n" PARENT_SCOPE)
+endfunction()
+
+# --- Windows ---------------------------------------------------------------
+find_program(NUMTBX_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+find_program(NUMTBX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+find_program(NUMTBX_WINE NAMES wine wine64)
+if(NUMTBX_MINGW_CXX)
+  ExternalProject_Add(win64
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/win64-build
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+      -DNUMTBX_OUTPUT_ROOT=${CMAKE_BINARY_DIR}
+      -DCMAKE_BUILD_TYPE=
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+  set(NUMTBX_WIN64_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-win64)
+  set(NUMTBX_WIN64_MEXHOST ${CMAKE_BINARY_DIR}/win64/mexhost.exe)
+  if(NOT NUMTBX_MINGW_OBJDUMP)
+    numtbx_missing_host("x86_64-w64-mingw32-objdump")
+  endif()
+  if(NOT NUMTBX_WINE)
+    numtbx_missing_host("wine (Windows tests)")
+  endif()
+else()
+  numtbx_missing_host("mingw-w64 cross compiler (Windows build)")
+endif()
+
+# --- GNU Octave ------------------------------------------------------------
+find_program(NUMTBX_MKOCTFILE NAMES mkoctfile)
+find_program(NUMTBX_OCTAVE_CLI NAMES octave-cli octave)
+if(NUMTBX_MKOCTFILE AND NUMTBX_OCTAVE_CLI)
+  set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
+  file(GLOB_RECURSE shared_headers CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/gateway/*.h ${PROJECT_SOURCE_DIR}/special/*.h
+    ${PROJECT_SOURCE_DIR}/correlation/*.h ${PROJECT_SOURCE_DIR}/host/include/*.h)
+  set(octave_mex_files "")
+  get_property(plugins GLOBAL PROPERTY NUMTBX_PLUGINS)
+  foreach(name ${plugins})
+    get_property(sources GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES)
+    get_property(class GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS)
+    get_property(messages GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES)
+    set(dir ${NUMTBX_OCTAVE_TOOLBOX})
+    if(class)
+      set(dir ${dir}/@${class}/private)
+    endif()
+    if(messages)
+      # Octave has no message library of ours to link: the classes and their
+      # base are compiled into the plug-in.
+      list(APPEND sources ${PROJECT_SOURCE_DIR}/host/numtbx_msg/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
+    endif()
+    add_custom_command(
+      OUTPUT ${dir}/${name}.mex
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall"
+        ${NUMTBX_MKOCTFILE} --mex -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST
+        -I${PROJECT_SOURCE_DIR}/gateway -I${PROJECT_SOURCE_DIR}/host/include
+        -I${PROJECT_SOURCE_DIR}/special -I${PROJECT_SOURCE_DIR}/correlation
+        ${sources} -o ${dir}/${name}.mex
+      DEPENDS ${sources} ${shared_headers}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      COMMENT "Building ${name}.mex for Octave"
+      VERBATIM)
+    list(APPEND octave_mex_files ${dir}/${name}.mex)
+  endforeach()
+  add_custom_target(octave_toolbox ALL DEPENDS ${octave_mex_files})
+else()
+  numtbx_missing_host("GNU Octave (mkoctfile, octave-cli)")
+endif()
+
+file(WRITE ${CMAKE_BINARY_DIR}/skipped-hosts.txt "${NUMTBX_SKIPPED_HOSTS}")
