@@ -1,0 +1,31 @@
+# make        build everything into build/
+# make check  build, then run every test
+# make demo   build, then run the demo analysis through mexhost
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE ?= cmake
+
+.PHONY: all check demo octave-demo bench clean
+
+all: $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+$(BUILD)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(BUILD)
+
+check: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \
+	  echo "Hosts skipped (not installed):"; sed 's/^/  /' $(BUILD)/skipped-hosts.txt; fi
+
+demo: all
+	@sh examples/demo.sh $(BUILD)/bin/mexhost
+
+octave-demo: all
+	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
+
+bench: all
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,49 @@
+#include "beta_cont_frac.h"
+
+#include <cmath>
+
+namespace {
+
+// 2^-970 - 2^-1022, two units in the last place below 2^-970.
+constexpr double CF_FLOOR = 0x1.ffffffffffffep-971;  // 1.0020841800044862e-292 0x034FFFFFFFFFFFFE
+constexpr double CF_TOLERANCE = 0x1p-52;             // 2.220446049250313e-16   0x3CB0000000000000
+constexpr int CF_MAX_STEPS = 100;
+
+// Keeps d and c away from zero, so 1/d and alpha/c stay finite. The floor is
+// positive whatever the sign of v; a NaN fails the test and stays.
+double floored(double v)
+{
+    return std::fabs(v) < CF_FLOOR ? CF_FLOOR : v;
+}
+
+}  // namespace
+
+double beta_cont_frac(double a, double b, double x)
+{
+    const double qab = a + b;
+    const double qap = a + 1.0;
+    const double qam = a - 1.0;
+    // e1 is folded into the start.
+    double d = 1.0 / floored(1.0 - ((qab * x) / qap));
+    double c = 1.0;
+    double f = d;
+    for (int m = 1; m <= CF_MAX_STEPS; ++m) {
+        const double dm = m;
+        const double m2 = 2 * m;
+        double alpha = ((dm * (b - dm)) * x) / ((qam + m2) * (a + m2));
+        d = floored(1.0 + alpha * d);
+        c = floored(1.0 + alpha / c);
+        d = 1.0 / d;
+        f = (f * d) * c;
+
+        alpha = -(((a + dm) * (qab + dm)) * x) / ((a + m2) * (qap + m2));
+        d = floored(1.0 + alpha * d);
+        c = floored(1.0 + alpha / c);
+        d = 1.0 / d;
+        const double delta = d * c;
+        f = f * delta;
+        // A NaN delta never passes.
+        if (std::fabs(delta - 1.0) <= CF_TOLERANCE) break;
+    }
+    return f;
+}

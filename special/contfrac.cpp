@@ -1,0 +1,19 @@
+// contfrac(a, b, x) -> the continued fraction F of the regularized incomplete
+// beta function, I_x(a, b) = front factor * F / a.
+#include "beta_cont_frac.h"
+#include "mexgate.h"
+
+enum { IN_A = 0, IN_B, IN_X, IN_COUNT };
+enum { OUT_F = 0 };
+
+void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    gate::check(nrhs == IN_COUNT, "Three input!");
+    gate::check(!mxIsEmpty(prhs[IN_A]), "The first input is empty!");
+    gate::check(!mxIsEmpty(prhs[IN_B]), "The second input is empty!");
+    gate::check(!mxIsEmpty(prhs[IN_X]), "The third input is empty!");
+    gate::check_full_double(nrhs, prhs);
+
+    double* f = gate::new_scalar(&plhs[OUT_F]);
+    *f = beta_cont_frac(gate::scalar(prhs[IN_A]), gate::scalar(prhs[IN_B]), gate::scalar(prhs[IN_X]));
+}

@@ -1,0 +1,15 @@
+// Student's t of a correlation coefficient r with df degrees of freedom and a
+// guard g added to both terms of the denominator:
+//   t = r * (df / (((1 - r) + g) * ((1 + r) + g)))^0.5
+// taken with the general power function, not sqrt (they differ at -0 and
+// -Inf). With g = 0, r = +-1 and df > 0 give +-Inf; a negative ratio gives NaN.
+#pragma once
+
+#include <cmath>
+
+inline double corr_t(double r, double df, double guard)
+{
+    const double q = (1.0 - r) + guard;
+    const double p = (1.0 + r) + guard;
+    return r * std::pow(df / (q * p), 0.5);
+}

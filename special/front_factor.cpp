@@ -1,0 +1,14 @@
+#include "front_factor.h"
+
+#include <cmath>
+
+#include "log_gamma.h"
+
+double front_factor(double a, double b, double x)
+{
+    // log_gamma sees a + b rounded once.
+    const double s = a + b;
+    const double d = (log_gamma(s) - log_gamma(a)) - log_gamma(b);
+    const double e = (d + a * std::log(x)) + b * std::log(1.0 - x);
+    return std::exp(e);
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks the binary contract of built plug-in files: only mexFunction
+# exported (under symbol version MEX on Linux), the host libraries they list,
+# and which dimension form of the host functions they import.
+#
+# usage: check_contract.sh elf|pe TOOLBOX_DIR OBJDUMP NAME:CLASS:LARGE:MEX:MSG...
+set -u
+kind=$1 toolbox=$2 objdump=$3
+shift 3
+failures=0 checked=0
+
+fail() { echo "FAIL $file: $*"; failures=$((failures + 1)); }
+
+for contract in "$@"; do
+  IFS=: read -r name class large mex msg <<<"$contract"
+  suffix=.mexa64; [ "$kind" = pe ] && suffix=.mexw64
+  file=$toolbox/${class:+@$class/private/}$name$suffix
+  checked=$((checked + 1))
+  if [ ! -f "$file" ]; then fail "missing"; continue; fi
+
+  if [ "$kind" = elf ]; then
+    # Defined global symbols other than the version definition itself.
+    exports=$(readelf -W --dyn-syms "$file" | awk '$7 != "UND" && $7 != "ABS" && ($5 == "GLOBAL" || $5 == "WEAK") {print $8}' | sort -u | tr '\n' ' ')
+    [ "$exports" = "mexFunction@@MEX " ] || fail "exports '$exports', expected only mexFunction@@MEX"
+    needed=$(readelf -W -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    imports=$(readelf -W --dyn-syms "$file" | awk '$7 == "UND" {print $8}' | sed 's/@.*//' | sort -u)
+    lib_mx=libmx.so lib_mex=libmex.so lib_msg=libnumtbx_msg.so
+    for lib in libmx.so libmat.so; do
+      [[ " $needed " == *" $lib "* ]] || fail "does not list $lib as needed ($needed)"
+    done
+  else
+    dump=$("$objdump" -p "$file")
+    exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | tr '\n' ' ')
+    [ "$exports" = "mexFunction " ] || fail "exports '$exports', expected only mexFunction"
+    needed=$(printf '%s\n' "$dump" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+    imports=$(printf '%s\n' "$dump" | awk -F'\t' '/DLL Name:/ {dll=$2; sub(/DLL Name: /, "", dll)} NF == 3 && $2 ~ /^[0-9a-f]+$/ && dll ~ /^lib/ {n=split($3, w, " "); print w[n]}' | sort -u)
+    lib_mx=libmx.dll lib_mex=libmex.dll lib_msg=libnumtbx_msg.dll
+    [[ " $needed " == *" libmx.dll "* ]] || fail "does not import from libmx.dll ($needed)"
+    for dll in $needed; do
+      case "$dll" in
+        libmx.dll|libmex.dll|libnumtbx_msg.dll|KERNEL32.dll|msvcrt.dll|api-ms-win-*) ;;
+        *) fail "imports from $dll, which the host does not supply" ;;
+      esac
+    done
+  fi
+
+  if [ "$mex" = 1 ]; then
+    [[ " $needed " == *" $lib_mex "* ]] || fail "does not list $lib_mex"
+  else
+    [[ " $needed " != *" $lib_mex "* ]] || fail "lists $lib_mex, which it must not link"
+  fi
+  if [ "$msg" = 1 ]; then
+    [[ " $needed " == *" $lib_msg "* ]] || fail "does not list $lib_msg"
+  fi
+  if [ "$large" = 1 ]; then
+    grep -qx 'mxCreateDoubleMatrix_730' <<<"$imports" || fail "does not import mxCreateDoubleMatrix_730"
+    ! grep -q '_700$' <<<"$imports" || fail "imports a 32-bit-dimension form: $(grep '_700$' <<<"$imports" | tr '\n' ' ')"
+  else
+    grep -qx 'mxCreateDoubleMatrix_700' <<<"$imports" || fail "does not import mxCreateDoubleMatrix_700"
+    ! grep -q '_730$' <<<"$imports" || fail "imports a 64-bit-dimension form: $(grep '_730$' <<<"$imports" | tr '\n' ' ')"
+  fi
+done
+
+echo "$kind contract: $checked file(s) checked, $failures failure(s)"
+[ "$failures" = 0 ] && [ "$checked" -gt 0 ]

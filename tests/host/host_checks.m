@@ -1,0 +1,99 @@
+function [passed, failed] = host_checks()
+% Checks that need the host language: inputs unchanged after a call, calls
+% that ask for no output, and agreement with the host's own functions
+% within the accuracy each plug-in promises.
+checks = {@inputs_unchanged, @no_output_sets_ans, @bitrev_is_private, @lanczoslog_vs_gammaln, ...
+          @incomplete_beta_vs_betainc, @pairstat_vs_corr, @tailt_vs_exact_tail, @rsignif_vs_atanh};
+passed = 0;
+failed = 0;
+for k = 1:numel(checks)
+    try
+        [ok, what] = checks{k}();
+    catch err
+        ok = false;
+        what = [func2str(checks{k}) ': ' err.message];
+    end
+    if ok
+        passed = passed + 1;
+    else
+        failed = failed + 1;
+        fprintf('FAIL check: %s\n', what);
+    end
+end
+end
+
+function [ok, what] = inputs_unchanged()
+what = 'inputs keep their values, a negative t its sign';
+x = [1 2 3 4]; y = [1 3 2 4]; df = 2;
+pairstat(x, y, df);
+t = -2; d = 10;
+tailt(t, d);
+bases = [5; 3];
+callBitrevOrder(lowdiscset(), bases);
+r = -0.5;
+[~, ~] = rsignif(r, 10, 1e-20);
+ok = isequal(num2hex(x), num2hex([1 2 3 4])) && isequal(y, [1 3 2 4]) && df == 2 && ...
+     strcmp(num2hex(t), num2hex(-2)) && d == 10 && isequal(bases, [5; 3]) && r == -0.5;
+end
+
+function [ok, what] = no_output_sets_ans()
+what = 'a call that asks for no output still gives its result as ans';
+lanczoslog(1);
+first = ans; %#ok<NOANS>
+rsignif(0.5, 10, 0);
+ok = isequal(size(first), [1 1]) && exist('ans', 'var') == 1;
+end
+
+function [ok, what] = bitrev_is_private()
+what = 'bitrevOrder is reachable only through @lowdiscset';
+ok = ~any(exist('bitrevOrder') == [2 3]); %#ok<EXIST>
+end
+
+function [ok, what] = lanczoslog_vs_gammaln()
+xs = logspace(-6, 3, 400);
+worst = 0;
+for k = 1:numel(xs)
+    worst = max(worst, abs(lanczoslog(xs(k)) - gammaln(xs(k))));
+end
+ok = worst <= 2e-10;
+what = sprintf('lanczoslog within 2e-10 of gammaln on [1e-6, 1000] (worst %.3g)', worst);
+end
+
+function [ok, what] = incomplete_beta_vs_betainc()
+% Points where the continued fraction converges: x < (a + 1) / (a + b + 2).
+points = [2 3 0.2; 0.5 0.5 0.2; 5 2 0.5; 1 4 0.1; 10 10 0.4];
+worst = 0;
+for k = 1:size(points, 1)
+    a = points(k, 1); b = points(k, 2); p = points(k, 3);
+    worst = max(worst, abs(frontfactor(a, b, p) * contfrac(a, b, p) / a - betainc(p, a, b)));
+end
+ok = worst <= 1e-12;
+what = sprintf('frontfactor * contfrac / a within 1e-12 of betainc (worst %.3g)', worst);
+end
+
+function [ok, what] = pairstat_vs_corr()
+x = sin(1:50);
+y = cos((1:50) / 3) + x / 2;
+row = pairstat(x, y, 48);
+difference = abs(row(1) - corr(x', y'));
+ok = difference <= 1e-14;
+what = sprintf('pairstat r within 1e-14 of corr (%.3g)', difference);
+end
+
+function [ok, what] = tailt_vs_exact_tail()
+% The exact upper tail is 0.5 * I(df / (df + t^2); df/2, 1/2) for t > 0.
+cases = [2 10; 1 30; 3 5; 0.5 5; 4 8; 2.5 20];
+worst = 0;
+for k = 1:size(cases, 1)
+    t = cases(k, 1); df = cases(k, 2);
+    worst = max(worst, abs(tailt(t, df) - 0.5 * betainc(df / (df + t^2), df / 2, 0.5)));
+end
+ok = worst <= 5e-4;
+what = sprintf('tailt within 5e-4 of the exact tail for df >= 5 (worst %.3g)', worst);
+end
+
+function [ok, what] = rsignif_vs_atanh()
+[~, z] = rsignif(0.3, 10, 0);
+ok = abs(z - atanh(0.3)) <= 2 * eps(atanh(0.3));
+what = 'rsignif z within 2 units in the last place of atanh';
+end

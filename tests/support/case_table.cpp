@@ -1,0 +1,383 @@
+#include "case_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace support {
+
+namespace {
+
+// --- the EXPECT column ------------------------------------------------------
+
+struct Cursor {
+    const std::string& s;
+    size_t i = 0;
+    void skip() { while (i < s.size() && s[i] == ' ') ++i; }
+    bool at(char c) { skip(); return i < s.size() && s[i] == c; }
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw std::runtime_error(what + " at column " + std::to_string(i + 1) + " of '" + s + "'");
+    }
+    void expect(char c)
+    {
+        if (!at(c)) fail(std::string("expected '") + c + "'");
+        ++i;
+    }
+    std::string word()
+    {
+        skip();
+        const size_t b = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != ']' && s[i] != '}' && s[i] != '[' && s[i] != '{') ++i;
+        if (b == i) fail("expected a value");
+        return s.substr(b, i - b);
+    }
+};
+
+double parse_double(const std::string& t, const Cursor& c)
+{
+    if (t == "NaN") return NAN;
+    if (t == "Inf") return INFINITY;
+    if (t == "-Inf") return -INFINITY;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end) c.fail("bad number '" + t + "'");
+    return v;
+}
+
+ExpectedValue parse_value(const std::string& t, const Cursor& c)
+{
+    ExpectedValue v;
+    v.text = t;
+    const size_t tilde = t.find('~');
+    const std::string head = t.substr(0, tilde);
+    const std::string tail = tilde == std::string::npos ? "" : t.substr(tilde + 1);
+    if (head.rfind("0x", 0) == 0) {
+        if (head.size() != 18) c.fail("a bit pattern has 16 hex digits: '" + t + "'");
+        v.bits = std::strtoull(head.c_str() + 2, nullptr, 16);
+        v.kind = tilde == std::string::npos ? ExpectedValue::BITS : ExpectedValue::ULPS;
+        if (!tail.empty()) v.ulps = std::strtoull(tail.c_str(), nullptr, 10);
+        return v;
+    }
+    v.value = parse_double(head, c);
+    if (tilde != std::string::npos) {
+        v.kind = ExpectedValue::TOLERANCE;
+        v.tolerance = parse_double(tail, c);
+    } else {
+        v.kind = std::isnan(v.value) ? ExpectedValue::ANY_NAN : ExpectedValue::EXACT;
+        v.bits = bits(v.value);
+    }
+    return v;
+}
+
+ExpectedOutput parse_output(Cursor& c)
+{
+    ExpectedOutput o;
+    c.skip();
+    if (c.at('-')) {
+        ++c.i;
+        o.present = false;
+        return o;
+    }
+    const size_t b = c.i;
+    while (c.i < c.s.size() && (std::isdigit(static_cast<unsigned char>(c.s[c.i])) || c.s[c.i] == 'x')) ++c.i;
+    const std::string size = c.s.substr(b, c.i - b);
+    const size_t x = size.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == size.size()) c.fail("expected a size RxC");
+    o.m = std::strtoull(size.c_str(), nullptr, 10);
+    o.n = std::strtoull(size.c_str() + x + 1, nullptr, 10);
+    if (c.at('[')) {
+        ++c.i;
+        while (!c.at(']')) o.values.push_back(parse_value(c.word(), c));
+        ++c.i;
+        if (o.values.size() != o.m * o.n) c.fail("the values do not fill " + size);
+    } else if (c.at('{')) {
+        ++c.i;
+        o.is_cell = true;
+        while (!c.at('}')) o.cells.push_back(parse_output(c));
+        ++c.i;
+        if (o.cells.size() != o.m * o.n) c.fail("the cells do not fill " + size);
+    } else {
+        c.fail("expected '[' or '{'");
+    }
+    return o;
+}
+
+// --- comparing ----------------------------------------------------------------
+
+// Distance in units in the last place between two finite doubles or
+// equal infinities.
+uint64_t ulp_distance(uint64_t a, uint64_t b)
+{
+    auto ordered = [](uint64_t u) -> int64_t {
+        return (u >> 63) ? -static_cast<int64_t>(u & 0x7fffffffffffffffull) : static_cast<int64_t>(u);
+    };
+    const int64_t x = ordered(a), y = ordered(b);
+    return x > y ? static_cast<uint64_t>(x - y) : static_cast<uint64_t>(y - x);
+}
+
+std::string hex(uint64_t u)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%016llx", static_cast<unsigned long long>(u));
+    return buffer;
+}
+
+std::string matches(const ExpectedValue& e, double got)
+{
+    const uint64_t g = bits(got);
+    bool ok = false;
+    switch (e.kind) {
+    case ExpectedValue::BITS: case ExpectedValue::EXACT: ok = g == e.bits; break;
+    case ExpectedValue::ULPS: ok = !std::isnan(got) && ulp_distance(g, e.bits) <= e.ulps; break;
+    case ExpectedValue::ANY_NAN: ok = std::isnan(got); break;
+    case ExpectedValue::TOLERANCE: ok = std::fabs(got - e.value) <= e.tolerance; break;
+    }
+    if (ok) return "";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", got);
+    return "expected " + e.text + ", got " + hex(g) + " (" + buffer + ")";
+}
+
+std::string compare_output(const ExpectedOutput& e, const Value& got, const std::string& where)
+{
+    if (e.present != got.present) return where + (e.present ? ": missing" : ": expected an empty cell");
+    if (!e.present) return "";
+    if (e.is_cell != got.is_cell) return where + (e.is_cell ? ": expected a cell array" : ": expected a double matrix");
+    if (e.m != got.m || e.n != got.n)
+        return where + ": expected size " + std::to_string(e.m) + "x" + std::to_string(e.n) + ", got " +
+               std::to_string(got.m) + "x" + std::to_string(got.n);
+    for (size_t i = 0; i < e.values.size(); ++i) {
+        const std::string d = matches(e.values[i], got.v[i]);
+        if (!d.empty()) return where + " element " + std::to_string(i + 1) + ": " + d;
+    }
+    for (size_t i = 0; i < e.cells.size(); ++i) {
+        const std::string d = compare_output(e.cells[i], got.cells[i], where + " cell " + std::to_string(i + 1));
+        if (!d.empty()) return d;
+    }
+    return "";
+}
+
+// --- a small JSON reader for mexhost's documents --------------------------
+
+struct Json {
+    enum Type { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT } type = NUL;
+    double number = 0;
+    std::string string;
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+
+    const Json& at(const std::string& key) const
+    {
+        auto it = fields.find(key);
+        if (type != OBJECT || it == fields.end()) throw std::runtime_error("JSON: no field '" + key + "'");
+        return it->second;
+    }
+    bool has(const std::string& key) const { return type == OBJECT && fields.count(key); }
+};
+
+struct JsonReader {
+    const std::string& s;
+    size_t i = 0;
+    [[noreturn]] void fail(const char* what)
+    {
+        throw std::runtime_error(std::string("JSON: ") + what + " at offset " + std::to_string(i));
+    }
+    void skip() { while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i; }
+    bool eat(char c)
+    {
+        skip();
+        if (i < s.size() && s[i] == c) { ++i; return true; }
+        return false;
+    }
+    std::string text()
+    {
+        if (!eat('"')) fail("expected a string");
+        std::string out;
+        while (i < s.size() && s[i] != '"') {
+            char c = s[i++];
+            if (c == '\\') {
+                if (i >= s.size()) fail("bad escape");
+                const char e = s[i++];
+                switch (e) {
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'r': out += '\r'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'u': {
+                    if (i + 4 > s.size()) fail("bad \\u escape");
+                    const unsigned code = static_cast<unsigned>(std::strtoul(s.substr(i, 4).c_str(), nullptr, 16));
+                    i += 4;
+                    if (code < 0x80) out += static_cast<char>(code);
+                    else if (code < 0x800) { out += static_cast<char>(0xc0 | (code >> 6)); out += static_cast<char>(0x80 | (code & 0x3f)); }
+                    else { out += static_cast<char>(0xe0 | (code >> 12)); out += static_cast<char>(0x80 | ((code >> 6) & 0x3f)); out += static_cast<char>(0x80 | (code & 0x3f)); }
+                    break;
+                }
+                default: out += e;
+                }
+            } else {
+                out += c;
+            }
+        }
+        if (!eat('"')) fail("unterminated string");
+        return out;
+    }
+    Json value()
+    {
+        skip();
+        Json j;
+        if (i >= s.size()) fail("unexpected end");
+        const char c = s[i];
+        if (c == '{') {
+            ++i;
+            j.type = Json::OBJECT;
+            if (eat('}')) return j;
+            do {
+                std::string key = text();
+                if (!eat(':')) fail("expected ':'");
+                j.fields[key] = value();
+            } while (eat(','));
+            if (!eat('}')) fail("expected '}'");
+        } else if (c == '[') {
+            ++i;
+            j.type = Json::ARRAY;
+            if (eat(']')) return j;
+            do j.items.push_back(value());
+            while (eat(','));
+            if (!eat(']')) fail("expected ']'");
+        } else if (c == '"') {
+            j.type = Json::STRING;
+            j.string = text();
+        } else if (s.compare(i, 4, "null") == 0) {
+            i += 4;
+        } else if (s.compare(i, 4, "true") == 0 || s.compare(i, 5, "false") == 0) {
+            j.type = Json::BOOL;
+            j.number = s[i] == 't';
+            i += s[i] == 't' ? 4 : 5;
+        } else {
+            char* end = nullptr;
+            j.type = Json::NUMBER;
+            j.number = std::strtod(s.c_str() + i, &end);
+            if (end == s.c_str() + i) fail("unexpected character");
+            i = static_cast<size_t>(end - s.c_str());
+        }
+        return j;
+    }
+};
+
+Value value_from_json(const Json& j)
+{
+    Value v;
+    if (j.type == Json::NUL) {
+        v.present = false;
+        return v;
+    }
+    const Json& size = j.at("size");
+    if (size.items.size() != 2) throw std::runtime_error("JSON: size is not [m, n]");
+    v.m = static_cast<size_t>(size.items[0].number);
+    v.n = static_cast<size_t>(size.items[1].number);
+    const std::string cls = j.at("class").string;
+    if (cls == "cell") {
+        v.is_cell = true;
+        for (const Json& c : j.at("cells").items) v.cells.push_back(value_from_json(c));
+    } else {
+        if (cls != "double") throw std::runtime_error("JSON: an output of class " + cls);
+        for (const Json& h : j.at("hex").items) v.v.push_back(from_bits(std::strtoull(h.string.c_str(), nullptr, 16)));
+    }
+    return v;
+}
+
+}  // namespace
+
+std::vector<Case> load_cases(const std::string& dir)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".tsv") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    std::vector<Case> cases;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            Case c;
+            c.where = file.filename().string() + ":" + std::to_string(number);
+            std::vector<std::string> columns;
+            std::stringstream split(line);
+            for (std::string col; std::getline(split, col, '\t');) columns.push_back(col);
+            if (columns.size() < 2) throw std::runtime_error(c.where + ": expected CALL<TAB>EXPECT");
+            c.call = columns[0];
+            c.why = columns.size() > 2 ? columns[2] : "";
+            const std::string& expect = columns[1];
+            try {
+                if (expect.rfind("error: ", 0) == 0) {
+                    c.kind = Case::ERROR_TEXT;
+                    c.text = expect.substr(7);
+                } else if (expect.rfind("id: ", 0) == 0) {
+                    c.kind = Case::ERROR_ID;
+                    c.text = expect.substr(4);
+                } else {
+                    Cursor cur{expect};
+                    while (cur.skip(), cur.i < expect.size()) c.outputs.push_back(parse_output(cur));
+                }
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(c.where + ": " + e.what());
+            }
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+std::string compare(const Case& c, const Result& got)
+{
+    switch (c.kind) {
+    case Case::ERROR_TEXT:
+        if (got.ok) return "expected the error \"" + c.text + "\", the call returned";
+        if (got.message != c.text) return "expected the error \"" + c.text + "\", got \"" + got.message + "\"";
+        return "";
+    case Case::ERROR_ID:
+        if (got.ok) return "expected the error " + c.text + ", the call returned";
+        if (got.identifier != c.text)
+            return "expected the error " + c.text + ", got " + got.identifier + " \"" + got.message + "\"";
+        return "";
+    case Case::OUTPUTS:
+        break;
+    }
+    if (!got.ok) return "the call ended with \"" + got.message + "\"";
+    if (got.outputs.size() != c.outputs.size())
+        return "expected " + std::to_string(c.outputs.size()) + " output(s), got " + std::to_string(got.outputs.size());
+    for (size_t i = 0; i < c.outputs.size(); ++i) {
+        const std::string d = compare_output(c.outputs[i], got.outputs[i], "output " + std::to_string(i + 1));
+        if (!d.empty()) return d;
+    }
+    return "";
+}
+
+Result result_from_json(const std::string& json)
+{
+    JsonReader reader{json};
+    const Json doc = reader.value();
+    Result r;
+    const Json& error = doc.at("error");
+    if (error.type == Json::OBJECT) {
+        r.message = error.at("message").string;
+        r.identifier = error.at("identifier").string;
+        return r;
+    }
+    r.ok = true;
+    for (const Json& o : doc.at("outputs").items) r.outputs.push_back(value_from_json(o));
+    return r;
+}
+
+}  // namespace support
