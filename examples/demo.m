@@ -1,0 +1,32 @@
+% The demo analysis in the host language: run it with the toolbox folder on
+% the path (make octave-demo does this for Octave).
+data = read_series(fullfile(fileparts(mfilename('fullpath')), 'data', 'us_macro_quarterly.csv'));
+unemp = data(:, 3)';
+infl = data(:, 4)';
+n = numel(unemp);
+df = n - 2;
+
+fprintf('Unemployment and inflation, United States, quarterly %dQ%d-%dQ%d (%d quarters)\n', ...
+        data(1, 1), data(1, 2), data(end, 1), data(end, 2), n);
+row = pairstat(unemp, infl, df);
+fprintf('\npairstat: the series against each other\n');
+fprintf('  %-34s %14.6g   %s\n', 'Pearson''s r', row(1), 'how closely the two move together (-1..1)');
+fprintf('  %-34s %14.6g   %s\n', 'Fisher''s z = artanh r', row(2), 'r on a scale where its error is near normal');
+fprintf('  %-34s %14.6g   %s\n', sprintf('Student''s t, df = %d', df), row(3), 'r against its own noise');
+
+fprintf('\ntailt: how surprising t is if the series were unrelated\n');
+fprintf('  %-34s %14.6g   %s\n', 'Pr(T > t)', tailt(row(3), df), 'one-sided tail, closed approximation');
+
+[t, z] = rsignif(row(1), df, 1e-20);
+fprintf('\nrsignif: the same r given directly\n');
+fprintf('  %-34s %14.6g\n  %-34s %14.6g\n', 'Student''s t', t, 'Fisher''s z', z);
+
+x = df / (df + row(3)^2);
+a = df / 2;
+if x < (a + 1) / (a + 2.5)
+    p = frontfactor(a, 0.5, x) * contfrac(a, 0.5, x) / a;
+else
+    p = 1 - frontfactor(0.5, a, 1 - x) * contfrac(0.5, a, 1 - x) / 0.5;
+end
+fprintf('\nfrontfactor, contfrac: the exact Student-t probability\n');
+fprintf('  %-34s %14.6g   (host betainc: %.6g)\n', 'Pr(|T| > |t|) = I_x(df/2, 1/2)', p, betainc(x, a, 0.5));

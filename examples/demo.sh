@@ -1,0 +1,73 @@
+#!/bin/sh
+# A short correlation analysis of two public time series, every number
+# computed by the toolbox's plug-ins through mexhost.
+#
+# usage: demo.sh MEXHOST
+set -eu
+MEXHOST=$1
+DATA=$(dirname "$0")/data/us_macro_quarterly.csv
+
+column() { awk -F, -v c="$1" '/^[0-9]/ {printf "%s ", $c}' "$DATA"; }
+unemp=$(column 3)
+infl=$(column 4)
+n=$(awk -F, '/^[0-9]/ {n++} END {print n}' "$DATA")
+first=$(awk -F, '/^[0-9]/ {print $1 "Q" $2; exit}' "$DATA")
+last=$(awk -F, '/^[0-9]/ {q = $1 "Q" $2} END {print q}' "$DATA")
+df=$((n - 2))
+
+# The "text" values (17 significant digits) of each output of one call, one
+# output per line.
+outputs() {
+    "$MEXHOST" --json "$1" | grep -o '"text": \[[^]]*\]' | sed 's/"text": \[//; s/\]$//; s/[",]//g'
+}
+nth() { printf '%s\n' "$1" | awk -v k="$2" '{print $k}'; }
+show() { awk -v v="$2" -v label="$1" -v note="$3" 'BEGIN {printf "  %-34s %14.6g   %s\n", label, v, note}'; }
+
+row=$(outputs "pairstat([$unemp], [$infl], $df)")
+r=$(nth "$row" 1) z=$(nth "$row" 2) t=$(nth "$row" 3)
+
+echo "Unemployment and inflation, United States, quarterly $first-$last ($n quarters)"
+echo "  (BLS unemployment rate and CPI inflation, public domain; examples/data)"
+echo
+echo "pairstat: the series against each other"
+show "Pearson's r" "$r" "how closely the two move together (-1..1)"
+show "Fisher's z = artanh r" "$z" "r on a scale where its error is near normal"
+show "Student's t, df = $df" "$t" "r against its own noise"
+
+tail_p=$(outputs "tailt($t, $df)")
+echo
+echo "tailt: how surprising t is if the series were unrelated"
+show "Pr(T > t)" "$tail_p" "one-sided tail, closed approximation"
+
+sig=$(outputs "[t, z] = rsignif($r, $df, 1e-20)")
+echo
+echo "rsignif: the same r given directly"
+show "Student's t" "$(printf '%s\n' "$sig" | sed -n 1p)" "as from pairstat"
+show "Fisher's z" "$(printf '%s\n' "$sig" | sed -n 2p)" "as from pairstat"
+
+# Two-sided probability of |T| > |t|: I_x(df/2, 1/2) with x = df/(df + t^2).
+# The continued fraction converges fast below (a+1)/(a+b+2); above it the
+# symmetry I_x(a, b) = 1 - I_(1-x)(b, a) is used.
+x=$(awk -v t="$t" -v d="$df" 'BEGIN {printf "%.17g", d / (d + t * t)}')
+a=$(awk -v d="$df" 'BEGIN {printf "%.17g", d / 2}')
+if awk -v x="$x" -v a="$a" 'BEGIN {exit !(x < (a + 1) / (a + 2.5))}'; then
+    ff=$(outputs "frontfactor($a, 0.5, $x)") cf=$(outputs "contfrac($a, 0.5, $x)")
+    p=$(awk -v f="$ff" -v c="$cf" -v a="$a" 'BEGIN {printf "%.17g", f * c / a}')
+    how="frontfactor * contfrac / a"
+else
+    y=$(awk -v x="$x" 'BEGIN {printf "%.17g", 1 - x}')
+    ff=$(outputs "frontfactor(0.5, $a, $y)") cf=$(outputs "contfrac(0.5, $a, $y)")
+    p=$(awk -v f="$ff" -v c="$cf" 'BEGIN {printf "%.17g", 1 - f * c / 0.5}')
+    how="1 - I_(1-x)(1/2, df/2)"
+fi
+echo
+echo "frontfactor, contfrac: the exact Student-t probability"
+show "x = df / (df + t^2)" "$x" ""
+show "Pr(|T| > |t|) = I_x(df/2, 1/2)" "$p" "$how"
+
+echo
+echo "bitrevOrder: bit-reversal orderings that the point-set class uses"
+for b in 5 8 10; do
+    perm=$(outputs "bitrevOrder($b)" | awk '{for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), $i}')
+    printf '  base %-3s %s\n' "$b" "$perm"
+done
