@@ -61,14 +61,15 @@ end
 
 function [ok, what] = incomplete_beta_vs_betainc()
 % Points where the continued fraction converges: x < (a + 1) / (a + b + 2).
+% Three log-gamma values, each within 2e-10, bound the factor's relative error.
 points = [2 3 0.2; 0.5 0.5 0.2; 5 2 0.5; 1 4 0.1; 10 10 0.4];
 worst = 0;
 for k = 1:size(points, 1)
     a = points(k, 1); b = points(k, 2); p = points(k, 3);
     worst = max(worst, abs(frontfactor(a, b, p) * contfrac(a, b, p) / a - betainc(p, a, b)));
 end
-ok = worst <= 1e-12;
-what = sprintf('frontfactor * contfrac / a within 1e-12 of betainc (worst %.3g)', worst);
+ok = worst <= 1e-9;
+what = sprintf('frontfactor * contfrac / a within 1e-9 of betainc (worst %.3g)', worst);
 end
 
 function [ok, what] = pairstat_vs_corr()
