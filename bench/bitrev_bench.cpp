@@ -1,0 +1,59 @@
+// bitrevOrder through the loader as the host calls it: the computed row for
+// a power of two (every candidate taken) and for one above it (nearly half
+// the candidates passed over), and the row cut from a stored permutation.
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "mexloader.h"
+
+namespace {
+
+mxhost::ArrayPtr scalar(double v)
+{
+    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    mxGetPr(a.get())[0] = v;
+    return a;
+}
+
+void BM_bitrevOrder_computed(benchmark::State& state)
+{
+    const double b = static_cast<double>(state.range(0));
+    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
+    const mxhost::ArrayPtr base = scalar(b);
+    mxhost::CallOptions fast;
+    fast.strict = false;
+    for (auto _ : state) {
+        mxhost::CallOutcome o = loader.call("bitrevOrder", 1, {base.get()}, fast);
+        benchmark::DoNotOptimize(o.ok);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_bitrevOrder_computed)->Arg(1 << 10)->Arg((1 << 10) + 1)->Arg(1 << 20)->Arg((1 << 20) + 1);
+
+void BM_bitrevOrder_cut(benchmark::State& state)
+{
+    const int64_t b = state.range(0);
+    int k = 0;
+    while ((int64_t{1} << k) < b) ++k;
+    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
+    mxhost::CallOptions fast;
+    fast.strict = false;
+    // Cell k of the table holds 2^k values in descending order: any values do.
+    mxhost::ArrayPtr table(mxhost::create_cell(1, static_cast<size_t>(k)));
+    for (int i = 1; i <= k; ++i) {
+        const size_t n = size_t{1} << i;
+        mxArray* stored = mxhost::create_numeric(mxDOUBLE_CLASS, 1, n, false);
+        for (size_t j = 0; j < n; ++j) mxGetPr(stored)[j] = static_cast<double>(n - 1 - j);
+        mxSetCell_730(table.get(), static_cast<size_t>(i - 1), stored);
+    }
+    const mxhost::ArrayPtr base = scalar(static_cast<double>(b));
+    for (auto _ : state) {
+        mxhost::CallOutcome o = loader.call("bitrevOrder", 1, {base.get(), table.get()}, fast);
+        benchmark::DoNotOptimize(o.ok);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * b));
+}
+BENCHMARK(BM_bitrevOrder_cut)->Arg((1 << 10) + 1)->Arg((1 << 20) + 1);
+
+}  // namespace
