@@ -65,6 +65,12 @@ echo "frontfactor, contfrac: the exact Student-t probability"
 show "x = df / (df + t^2)" "$x" ""
 show "Pr(|T| > |t|) = I_x(df/2, 1/2)" "$p" "$how"
 
+awk -v r="$r" -v p="$p" 'BEGIN {
+    printf "\n  Reading: r = %.3f, and a correlation this far from 0 arises by chance with probability %.2f;\n", r, p
+    if (p < 0.05) print "  the two series are related at the 5% level."
+    else print "  over these years the two series show no linear relation at the 5% level."
+}'
+
 echo
 echo "bitrevOrder: bit-reversal orderings that the point-set class uses"
 for b in 5 8 10; do
