@@ -10,7 +10,9 @@ constexpr double CF_TOLERANCE = 0x1p-52;             // 2.220446049250313e-16   
 constexpr int CF_MAX_STEPS = 100;
 
 // Keeps d and c away from zero, so 1/d and alpha/c stay finite. The floor is
-// positive whatever the sign of v; a NaN fails the test and stays.
+// positive whatever the sign of v; a NaN fails the test and stays. Every v
+// here is 1 + y, which is either exactly +0 or at least 2^-53 in magnitude,
+// so in practice only exact zeros are replaced.
 double floored(double v)
 {
     return std::fabs(v) < CF_FLOOR ? CF_FLOOR : v;
