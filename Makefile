@@ -4,6 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all check demo octave-demo bench clean
 
@@ -15,6 +16,7 @@ $(BUILD)/CMakeCache.txt:
 
 check: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@grep -h -E 'cases passed|checks: ' $(BUILD)/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: //' || true
 	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \
 	  echo "Hosts skipped (not installed):"; sed 's/^/  /' $(BUILD)/skipped-hosts.txt; fi
 
