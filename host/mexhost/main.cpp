@@ -185,7 +185,11 @@ int main(int argc, char** argv)
             // A function that is not there is reported without "Error using",
             // as the host does.
             if (outcome.identifier == "mexhost:undefinedFunction") put(stderr, outcome.message + "\n");
-            else put(stderr, "Error using " + call.function + "\n" + outcome.message + "\n");
+            else {
+                std::string shown = "Error using " + call.function + "\n" + outcome.message + "\n";
+                if (!outcome.identifier.empty()) shown += "(identifier: " + outcome.identifier + ")\n";
+                put(stderr, shown);
+            }
             std::fflush(stderr);
         }
     }

@@ -20,9 +20,9 @@ OnlyOneBasePerm::~OnlyOneBasePerm() = default;
 
 NoPermDataForBase::NoPermDataForBase()
     : BaseMsgID("numtbx:lowdiscset:NoPermDataForBase",
-                "The permutation table holds no stored permutation for this base: for a base b of bit "
-                "length k = ceil(log2(b)) (64 for base 0; base 1 has none), cell k of the table must "
-                "hold a full double array with at least b values below b.")
+                "The permutation table has no stored permutation for this base: for base b, cell "
+                "ceil(log2(b)) of the table (cell 64 for base 0, none for base 1) must hold a double "
+                "array with at least b values below b.")
 {
 }
 NoPermDataForBase::~NoPermDataForBase() = default;
