@@ -142,18 +142,31 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
         return out;
     }
 
-    std::vector<ArrayPtr> before;
-    if (options.strict)
-        for (const mxArray* a : inputs) before.emplace_back(duplicate(a));
-
     const size_t slots = static_cast<size_t>(std::max(1, nlhs));
+    const size_t asked = static_cast<size_t>(std::max(0, nlhs));
     std::vector<mxArray*> plhs(slots + GUARD_SLOTS, GUARD);
     std::fill(plhs.begin(), plhs.begin() + static_cast<long>(slots), nullptr);
     std::vector<const mxArray*> prhs(inputs);
     prhs.push_back(nullptr);  // a plug-in that reads one past its inputs finds no array
 
+    auto fail = [&out](const ErrorExit& e) {
+        out.message = e.message();
+        out.identifier = e.identifier();
+        out.host_fault = e.host_fault();
+    };
+
+    std::vector<ArrayPtr> before;
     try {
-        CallFrame frame;
+        if (options.strict)
+            for (const mxArray* a : inputs) before.emplace_back(duplicate(a));
+    } catch (const ErrorExit& e) {
+        fail(e);
+        return out;
+    }
+
+    // Opened after the copies above, which are the loader's own.
+    CallFrame frame;
+    try {
         try {
             f(nlhs, plhs.data(), static_cast<int>(inputs.size()), prhs.data());
         } catch (const ErrorExit&) {
@@ -163,10 +176,11 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
         } catch (...) {
             host_fault("mexhost:escapedException", "a C++ exception escaped from " + name);
         }
+        out.arrays_created = frame.created_count();
         for (size_t i = slots; i < plhs.size(); ++i)
             if (plhs[i] != GUARD)
                 host_fault("mexhost:outputSlots", name + " wrote past its " + std::to_string(slots) + " output slot(s)");
-        for (size_t i = 0; i < static_cast<size_t>(nlhs); ++i)
+        for (size_t i = 0; i < asked; ++i)
             if (!plhs[i])
                 host_fault("mexhost:unassignedOutputs",
                            "One or more output arguments not assigned during call to '" + name + "'.");
@@ -180,11 +194,10 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
             if (plhs[i] && !frame.created_here(plhs[i]) &&
                 std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
                 plhs[i] = duplicate(plhs[i]);
-        frame.keep_outputs(plhs.data(), slots);
+        out.arrays_returned = frame.keep_outputs(plhs.data(), slots);
     } catch (const ErrorExit& e) {
-        out.message = e.message();
-        out.identifier = e.identifier();
-        out.host_fault = e.host_fault();
+        out.arrays_created = frame.created_count();
+        fail(e);
         if (options.strict) {
             const long changed = changed_input(inputs, before);
             if (changed >= 0) {

@@ -64,9 +64,11 @@ size_t physical_memory()
 #endif
 }
 
+// Half the machine: an array that would take more is refused as out of
+// memory before it can drive the machine into swapping or the OOM killer.
 size_t& limit_bytes()
 {
-    static size_t limit = physical_memory();
+    static size_t limit = physical_memory() / 2;
     return limit;
 }
 
@@ -158,6 +160,7 @@ size_t stored_count(const mxArray* a)
 
 struct CallFrame::Impl {
     std::unordered_set<const mxArray*> created;
+    size_t made = 0;
     Impl* outer = nullptr;
 };
 
@@ -166,7 +169,10 @@ namespace {
 void record(mxArray* a)
 {
     live_set().insert(a);
-    if (current_frame) current_frame->created.insert(a);
+    if (current_frame) {
+        current_frame->created.insert(a);
+        ++current_frame->made;
+    }
 }
 
 void forget(const mxArray* a)
@@ -198,7 +204,12 @@ bool CallFrame::created_here(const mxArray* a) const
     return impl_->created.count(a) != 0;
 }
 
-void CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
+size_t CallFrame::created_count() const
+{
+    return impl_->made;
+}
+
+size_t CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
 {
     std::unordered_set<const mxArray*> reached;
     std::vector<const mxArray*> pending;
@@ -221,6 +232,7 @@ void CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
     for (const mxArray* a : unreached) release(const_cast<mxArray*>(a));
     // What is left belongs to the caller from now on.
     impl_->created.clear();
+    return reached.size();
 }
 
 mxArray* create_numeric(mxClassID cls, size_t m, size_t n, bool complex)
@@ -541,6 +553,9 @@ void mxSetCell_730(mxArray* c, size_t i, mxArray* value)
 {
     mxArray** slot = cell_slot(c, i, "mxSetCell");
     if (value) checked(value, "mxSetCell");
+    // A cell that held an input would free it with the cell.
+    if (value && mxhost::current_frame && !mxhost::current_frame->created.count(value))
+        mxhost::host_fault("mexhost:foreignCell", "mxSetCell was given an array that the call did not create");
     *slot = value;
 }
 

@@ -33,6 +33,8 @@ const RowCase row_cases[] = {
     {"centred x all zero: the guard gives r = 0 instead of 0/0",
      {1, 1, 1}, {2, 5, 7}, 4, 0, 0, 0},
     {"single-element pair", {3}, {7}, 5, 0, 0, 0},
+    {"dividing by n after the deviations would change the last bit of r",
+     {7, 4, 8, 9, 0}, {6, 8, 2, 8, 8}, 2, 0xbfdcf01f32a2522f, 0xbfdf31ac95ab8bad, 0xbfe6f0f910e7998a},
 };
 
 TEST(Pairstat, RowBitForBit)

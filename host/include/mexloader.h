@@ -28,6 +28,12 @@ struct CallOutcome {
     std::string message;
     std::string identifier;
     bool host_fault = false;
+    // Arrays the plug-in created during the call, and how many of them the
+    // outputs hold on success: a plug-in that creates nothing but its
+    // outputs has the two equal, and one that checks its arguments before
+    // creating anything has created none when it ends through an error exit.
+    size_t arrays_created = 0;
+    size_t arrays_returned = 0;
 };
 
 struct CallOptions {

@@ -58,7 +58,7 @@ NUMTBX_MX_API size_t live_arrays();
 NUMTBX_MX_API bool is_live(const mxArray* a);
 
 // The most bytes one array may take; creation beyond it ends the call as out
-// of memory. Defaults to the machine's physical memory.
+// of memory. Defaults to half the machine's physical memory.
 NUMTBX_MX_API void set_memory_limit(size_t bytes);
 NUMTBX_MX_API size_t memory_limit();
 
@@ -74,10 +74,13 @@ public:
     CallFrame& operator=(const CallFrame&) = delete;
 
     bool created_here(const mxArray* a) const;
-    // Frees the recorded arrays that `outputs` do not reach. Throws
-    // ErrorExit (a host fault) when an output holds an array the call did
-    // not create or one array is reachable twice; the frame stays open then.
-    void keep_outputs(mxArray* const* outputs, size_t count);
+    // Arrays created while the frame was open, freed ones included.
+    size_t created_count() const;
+    // Frees the recorded arrays that `outputs` do not reach and returns how
+    // many they reach. Throws ErrorExit (a host fault) when an output holds
+    // an array the call did not create or one array is reachable twice; the
+    // frame stays open then.
+    size_t keep_outputs(mxArray* const* outputs, size_t count);
 
     struct Impl;
 

@@ -267,6 +267,10 @@ private:
     const std::string& s_;
     size_t p_ = 0;
     size_t where_ = 0;
+    // Brackets and signs nest by recursion; past this depth the call text is
+    // refused rather than left to exhaust the stack.
+    static constexpr int MAX_NESTING = 200;
+    int nesting_ = 0;
     // One entry per open bracket: true for [] and {}, where blanks separate
     // elements; false for parentheses.
     std::vector<bool> contexts_;
@@ -462,8 +466,22 @@ ArrayPtr Parser::expression()
     }
 }
 
+// Counts one level of nesting for as long as it lives.
+class NestingGuard {
+public:
+    NestingGuard(int& depth, int limit, const Parser& parser, size_t at) : depth_(depth)
+    {
+        if (++depth_ > limit) parser.fail(at, "values nested more than " + std::to_string(limit) + " deep");
+    }
+    ~NestingGuard() { --depth_; }
+
+private:
+    int& depth_;
+};
+
 ArrayPtr Parser::unary()
 {
+    const NestingGuard guard(nesting_, MAX_NESTING, *this, p_);
     const char c = peek();
     if (c != '+' && c != '-') return primary();
     const size_t at = p_;

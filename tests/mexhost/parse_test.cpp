@@ -367,6 +367,26 @@ TEST(ParseCall, NoArrayOutlivesTheCallOrAFailedParse)
     }
 }
 
+TEST(ParseCall, DeepNestingIsRefusedNotAStackOverflow)
+{
+    const size_t before = mxhost::live_arrays();
+    const std::string deep[] = {
+        "f(" + std::string(20000, '[') + "1" + std::string(20000, ']') + ")",
+        "f(" + std::string(20000, '{') + "1" + std::string(20000, '}') + ")",
+        "f(" + std::string(20000, '-') + "1)",
+        "f(" + std::string(20000, '(') + "1" + std::string(20000, ')') + ")",
+    };
+    for (const std::string& text : deep) {
+        SCOPED_TRACE(text.substr(0, 8));
+        EXPECT_THROW(mexhost::parse_call(text), mexhost::SyntaxError);
+        EXPECT_EQ(mxhost::live_arrays(), before);
+    }
+    // Ordinary depths still parse.
+    const mexhost::ParsedCall call = mexhost::parse_call("f(" + std::string(50, '[') + "1" + std::string(50, ']') + ")");
+    ASSERT_EQ(call.inputs.size(), 1u);
+    EXPECT_EQ(mxGetPr(call.inputs[0].get())[0], 1.0);
+}
+
 TEST(ParseCall, AValuePastTheMemoryLimitIsASyntaxError)
 {
     const size_t before = mxhost::live_arrays();

@@ -43,6 +43,7 @@ struct Result {
     std::string identifier;
     bool host_fault = false;
     std::vector<Value> outputs;
+    size_t arrays_created = 0;
 };
 
 // m-by-n double matrix from column-major values (zeros when none are given).
@@ -53,9 +54,10 @@ ArrayPtr scalar(double v);
 ArrayPtr empty(size_t m = 0, size_t n = 0);
 ArrayPtr of_class(mxClassID cls, size_t m, size_t n);
 
-// Calls NAME from the built toolbox with strict input checking; fails the
-// current test when any array is left alive once the outputs are read and
-// freed.
+// Calls NAME from the built toolbox with strict input checking. Fails the
+// current test when the plug-in created an array besides its outputs, created
+// one before ending through its own error exit, or left any alive once the
+// outputs are read and freed.
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs);
 
