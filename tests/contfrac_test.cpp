@@ -109,10 +109,7 @@ TEST(contfrac, ErrorsInTheirOrder)
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
     const ArrayPtr i1 = of_class(mxINT16_CLASS, 1, 1), l1 = of_class(mxLOGICAL_CLASS, 1, 1);
     const ArrayPtr sp(mxhost::create_sparse(v.get()));
-    struct ErrorCase {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&v, &v}, "Three input!"},
         {{&v, &v, &v, &v}, "Three input!"},
@@ -127,14 +124,7 @@ TEST(contfrac, ErrorsInTheirOrder)
         {{&v, &v, &i1}, "The third input is not a full double array!"},
         {{&v, &v, &l1}, "The third input is not a full double array!"},
     };
-    for (const ErrorCase& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const ArrayPtr* a : c.in) in.push_back(a->get());
-        const Result res = call("contfrac", 1, in);
-        EXPECT_FALSE(res.ok) << c.text;
-        EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-        EXPECT_EQ(res.message, c.text);
-    }
+    expect_errors("contfrac", 1, cases);
 }
 
 }  // namespace

@@ -142,10 +142,7 @@ TEST(frontfactor, ErrorsInTheirOrder)
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 1);
     const ArrayPtr u1 = of_class(mxUINT8_CLASS, 1, 1), ch(mxhost::create_char("a"));
     const ArrayPtr sp(mxhost::create_sparse(v.get()));
-    struct ErrorCase {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&v, &v}, "Three input!"},
         {{&v, &v, &v, &v}, "Three input!"},
@@ -160,14 +157,7 @@ TEST(frontfactor, ErrorsInTheirOrder)
         {{&v, &v, &u1}, "The third input is not a full double array!"},
         {{&v, &v, &sp}, "The third input is not a full double array!"},
     };
-    for (const ErrorCase& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const ArrayPtr* a : c.in) in.push_back(a->get());
-        const Result res = call("frontfactor", 1, in);
-        EXPECT_FALSE(res.ok) << c.text;
-        EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-        EXPECT_EQ(res.message, c.text);
-    }
+    expect_errors("frontfactor", 1, cases);
 }
 
 }  // namespace

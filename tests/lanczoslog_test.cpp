@@ -142,10 +142,7 @@ TEST(lanczoslog, ErrorsInTheirOrder)
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 1, 0);
     const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
     const ArrayPtr sp(mxhost::create_sparse(x.get()));
-    struct ErrorCase {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "Only input!"},
         {{&x, &x}, "Only input!"},
         {{&none, &none}, "Only input!"},
@@ -158,14 +155,7 @@ TEST(lanczoslog, ErrorsInTheirOrder)
         {{&c1}, "The first input is not a full double array!"},
         {{&sp}, "The first input is not a full double array!"},
     };
-    for (const ErrorCase& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const ArrayPtr* a : c.in) in.push_back(a->get());
-        const Result res = call("lanczoslog", 1, in);
-        EXPECT_FALSE(res.ok) << c.text;
-        EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-        EXPECT_EQ(res.message, c.text);
-    }
+    expect_errors("lanczoslog", 1, cases);
 }
 
 }  // namespace

@@ -133,10 +133,7 @@ TEST(Pairstat, ErrorsInTheirOrder)
     const ArrayPtr i1 = of_class(mxINT8_CLASS, 1, 1), l4 = of_class(mxLOGICAL_CLASS, 4, 1);
     const ArrayPtr c4(mxhost::create_cell(1, 4)), ch4(mxhost::create_char("abcd"));
     const ArrayPtr sp4(mxhost::create_sparse(b4.get()));
-    struct Case {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&a4, &b4}, "Three input!"},
         {{&a4, &b4, &df, &df}, "Three input!"},
@@ -155,15 +152,7 @@ TEST(Pairstat, ErrorsInTheirOrder)
         {{&a4, &sp4, &df}, "The second input is not a full double array!"},
         {{&a4, &b4, &i1}, "The third input is not a full double array!"},
     };
-    for (const Case& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const ArrayPtr* a : c.in) in.push_back(a->get());
-        const Result res = call("pairstat", 1, in);
-        EXPECT_FALSE(res.ok) << c.text;
-        EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-        EXPECT_EQ(res.message, c.text);
-        EXPECT_EQ(res.identifier, "");
-    }
+    expect_errors("pairstat", 1, cases);
 }
 
 TEST(Pairstat, TwoOutputsAskedIsReportedByTheHost)

@@ -131,10 +131,7 @@ TEST(rsignif, ErrorsInTheirOrder)
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
     const ArrayPtr i1 = of_class(mxINT64_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
     const ArrayPtr sp(mxhost::create_sparse(v.get()));
-    struct ErrorCase {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "You have to input three parameters!"},
         {{&v, &v}, "You have to input three parameters!"},
         {{&v, &v, &v, &v}, "You have to input three parameters!"},
@@ -148,16 +145,7 @@ TEST(rsignif, ErrorsInTheirOrder)
         {{&v, &v, &i1}, "The third input is not a full double array!"},
         {{&v, &v, &sp}, "The third input is not a full double array!"},
     };
-    for (const ErrorCase& c : cases) {
-        for (int nlhs : {1, 2}) {
-            std::vector<const mxArray*> in;
-            for (const ArrayPtr* a : c.in) in.push_back(a->get());
-            const Result res = call("rsignif", nlhs, in);
-            EXPECT_FALSE(res.ok) << c.text;
-            EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-            EXPECT_EQ(res.message, c.text) << "nlhs " << nlhs;
-        }
-    }
+    for (int nlhs : {1, 2}) expect_errors("rsignif", nlhs, cases);
 }
 
 }  // namespace

@@ -121,10 +121,7 @@ TEST(tailt, ErrorsInTheirOrder)
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
     const ArrayPtr i1 = of_class(mxINT32_CLASS, 1, 1);
     const ArrayPtr sp(mxhost::create_sparse(df.get()));
-    struct ErrorCase {
-        std::vector<const ArrayPtr*> in;
-        const char* text;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {{}, "Two inputs!"},
         {{&t}, "Two inputs!"},
         {{&t, &df, &df}, "Two inputs!"},
@@ -138,14 +135,7 @@ TEST(tailt, ErrorsInTheirOrder)
         {{&t, &i1}, "The second input is not a full double array!"},
         {{&t, &sp}, "The second input is not a full double array!"},
     };
-    for (const ErrorCase& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const ArrayPtr* a : c.in) in.push_back(a->get());
-        const Result res = call("tailt", 1, in);
-        EXPECT_FALSE(res.ok) << c.text;
-        EXPECT_FALSE(res.host_fault) << c.text << ": " << res.message;
-        EXPECT_EQ(res.message, c.text);
-    }
+    expect_errors("tailt", 1, cases);
 }
 
 }  // namespace

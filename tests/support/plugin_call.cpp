@@ -99,4 +99,17 @@ Result call(const std::string& name, int nlhs, std::initializer_list<const Array
     return call(name, nlhs, in);
 }
 
+void expect_errors(const std::string& name, int nlhs, const std::vector<ErrorCase>& cases)
+{
+    for (const ErrorCase& c : cases) {
+        std::vector<const mxArray*> in;
+        for (const ArrayPtr* a : c.in) in.push_back(a->get());
+        const Result res = call(name, nlhs, in);
+        EXPECT_FALSE(res.ok) << name << ": " << c.text;
+        EXPECT_FALSE(res.host_fault) << name << ": " << c.text << ": " << res.message;
+        EXPECT_EQ(res.message, c.text) << name << ", nlhs " << nlhs;
+        EXPECT_EQ(res.identifier, "") << name << ": " << c.text;
+    }
+}
+
 }  // namespace support

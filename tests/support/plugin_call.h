@@ -61,6 +61,14 @@ ArrayPtr of_class(mxClassID cls, size_t m, size_t n);
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs);
 
+// A call with these inputs must end through the plug-in's own error exit with
+// exactly this text.
+struct ErrorCase {
+    std::vector<const ArrayPtr*> in;
+    const char* text;
+};
+void expect_errors(const std::string& name, int nlhs, const std::vector<ErrorCase>& cases);
+
 mxhost::Loader& loader();
 
 }  // namespace support
