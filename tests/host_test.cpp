@@ -88,4 +88,12 @@ TEST(StandInHost, FindsPluginsByNameOnly)
     }
 }
 
+TEST(StandInHost, AFileWithoutAnEntryPointIsAClearError)
+{
+    const mxhost::CallOutcome o = fixtures().call("nomex", 1, {});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.identifier, "mexhost:undefinedFunction");
+    EXPECT_NE(o.message.find("does not export mexFunction"), std::string::npos) << o.message;
+}
+
 }  // namespace
