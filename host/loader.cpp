@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <climits>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -21,6 +23,10 @@ namespace {
 // Slots past the ones a plug-in is given; a write there is a plug-in fault.
 constexpr size_t GUARD_SLOTS = 8;
 mxArray* const GUARD = reinterpret_cast<mxArray*>(static_cast<uintptr_t>(0x6d65786775617264ull));
+// Far more than any function returns or takes; a count beyond is a caller's
+// fault, refused before it sizes anything.
+constexpr int MAX_OUTPUTS = 4096;
+constexpr int MAX_INPUTS = INT_MAX - 1;
 
 bool valid_name(const std::string& name)
 {
@@ -132,6 +138,36 @@ Loader::Entry Loader::entry(const std::string& name, std::string& error)
 CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
                          CallOptions options)
 {
+    // Whatever cannot be allocated on the way, in the loader's own
+    // bookkeeping too, ends the call as a host fault; the frame and the
+    // copies are gone by the time this is reached.
+    try {
+        return run(name, nlhs, inputs, options);
+    } catch (const ErrorExit& e) {
+        CallOutcome out;
+        out.message = e.message();
+        out.identifier = e.identifier();
+        out.host_fault = e.host_fault();
+        return out;
+    } catch (const std::bad_alloc&) {
+        CallOutcome out;
+        out.message = "Out of memory.";
+        out.identifier = "mexhost:outOfMemory";
+        out.host_fault = true;
+        return out;
+    }
+}
+
+CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
+                        CallOptions options)
+{
+    // Checked before anything is sized by them.
+    if (nlhs > MAX_OUTPUTS)
+        host_fault("mexhost:tooManyOutputs", "a call can ask for at most " + std::to_string(MAX_OUTPUTS) +
+                                                 " outputs, not " + std::to_string(nlhs));
+    if (inputs.size() > static_cast<size_t>(MAX_INPUTS))
+        host_fault("mexhost:tooManyInputs", "a call can pass at most " + std::to_string(MAX_INPUTS) + " inputs");
+
     CallOutcome out;
     std::string error;
     const Entry f = entry(name, error);
@@ -148,25 +184,18 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
     std::fill(plhs.begin(), plhs.begin() + static_cast<long>(slots), nullptr);
     std::vector<const mxArray*> prhs(inputs);
     prhs.push_back(nullptr);  // a plug-in that reads one past its inputs finds no array
+    out.outputs.reserve(slots);  // so that handing the outputs over cannot fail
 
-    auto fail = [&out](const ErrorExit& e) {
-        out.message = e.message();
-        out.identifier = e.identifier();
-        out.host_fault = e.host_fault();
-    };
-
+    // The copies for the unchanged-input check count against the call's
+    // budget; they are freed before the frame closes.
+    std::optional<CallFrame> frame(std::in_place);
     std::vector<ArrayPtr> before;
+    long changed = -1;
     try {
-        if (options.strict)
-            for (const mxArray* a : inputs) before.emplace_back(duplicate(a));
-    } catch (const ErrorExit& e) {
-        fail(e);
-        return out;
-    }
-
-    // Opened after the copies above, which are the loader's own.
-    CallFrame frame;
-    try {
+        if (options.strict) {
+            before.reserve(inputs.size());
+            for (const mxArray* a : inputs) before.push_back(frame->budgeted_copy(a));
+        }
         try {
             f(nlhs, plhs.data(), static_cast<int>(inputs.size()), prhs.data());
         } catch (const ErrorExit&) {
@@ -176,7 +205,7 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
         } catch (...) {
             host_fault("mexhost:escapedException", "a C++ exception escaped from " + name);
         }
-        out.arrays_created = frame.created_count();
+        out.arrays_created = frame->created_count();
         for (size_t i = slots; i < plhs.size(); ++i)
             if (plhs[i] != GUARD)
                 host_fault("mexhost:outputSlots", name + " wrote past its " + std::to_string(slots) + " output slot(s)");
@@ -185,26 +214,30 @@ CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<co
                 host_fault("mexhost:unassignedOutputs",
                            "One or more output arguments not assigned during call to '" + name + "'.");
         if (options.strict) {
-            const long changed = changed_input(inputs, before);
-            if (changed >= 0)
-                host_fault("mexhost:inputChanged", name + " changed " + ordinal_input(static_cast<size_t>(changed)));
+            changed = changed_input(inputs, before);
+            if (changed >= 0) host_fault("mexhost:inputChanged", "");
         }
+        before.clear();
         // An input handed back as an output becomes a copy of its own.
         for (size_t i = 0; i < slots; ++i)
-            if (plhs[i] && !frame.created_here(plhs[i]) &&
+            if (plhs[i] && !frame->created_here(plhs[i]) &&
                 std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
                 plhs[i] = duplicate(plhs[i]);
-        out.arrays_returned = frame.keep_outputs(plhs.data(), slots);
+        out.arrays_returned = frame->keep_outputs(plhs.data(), slots);
     } catch (const ErrorExit& e) {
-        out.arrays_created = frame.created_count();
-        fail(e);
-        if (options.strict) {
-            const long changed = changed_input(inputs, before);
-            if (changed >= 0) {
-                out.message = name + " changed " + ordinal_input(static_cast<size_t>(changed));
-                out.identifier = "mexhost:inputChanged";
-                out.host_fault = true;
-            }
+        out.arrays_created = frame->created_count();
+        if (options.strict && changed < 0 && !before.empty()) changed = changed_input(inputs, before);
+        // Everything the call made is freed before any message is built.
+        before.clear();
+        frame.reset();
+        if (changed >= 0) {
+            out.message = name + " changed " + ordinal_input(static_cast<size_t>(changed));
+            out.identifier = "mexhost:inputChanged";
+            out.host_fault = true;
+        } else {
+            out.message = e.message();
+            out.identifier = e.identifier();
+            out.host_fault = e.host_fault();
         }
         return out;
     }

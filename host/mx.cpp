@@ -1,4 +1,5 @@
 // libmx of the stand-in host: arrays, cells and the per-call bookkeeping.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
+#  include <sys/resource.h>
 #  include <unistd.h>
 #endif
 
@@ -27,6 +29,10 @@ struct mxArray_tag {
     size_t nzmax = 0;
     size_t* ir = nullptr;
     size_t* jc = nullptr;
+    // What the array counts against the budget of the call that created
+    // it, and which budget that is (0: none, the array is the caller's).
+    size_t bytes = 0;
+    uint64_t budget = 0;
 };
 
 namespace mxhost {
@@ -64,13 +70,41 @@ size_t physical_memory()
 #endif
 }
 
-// Half the machine: an array that would take more is refused as out of
-// memory before it can drive the machine into swapping or the OOM killer.
-size_t& limit_bytes()
+// The share of the machine that one call's live arrays may take: half the
+// physical memory, and no more than half the address space the process may
+// map when that is capped. A call that would take more ends as out of memory
+// before it can drive the machine into swapping or the OOM killer.
+size_t default_limit()
 {
-    static size_t limit = physical_memory() / 2;
+    size_t limit = physical_memory() / 2;
+#if !defined(_WIN32)
+    struct rlimit as;
+    if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
+        limit = std::min(limit, static_cast<size_t>(as.rlim_cur / 2));
+#endif
     return limit;
 }
+
+size_t& limit_bytes()
+{
+    static size_t limit = default_limit();
+    return limit;
+}
+
+// Every array costs its header and the host's records of it besides its
+// elements, so that a call making millions of empty arrays meets the budget
+// too.
+constexpr size_t ARRAY_OVERHEAD = 128;
+
+// The budget of the open call: the bytes its live arrays take. It is opened
+// by the outermost call frame; each opening has a serial number of its own,
+// so an array of an earlier call never counts against a later one.
+struct Budget {
+    uint64_t serial = 0;
+    bool open = false;
+    size_t used = 0;
+};
+Budget budget;
 
 CallFrame::Impl* current_frame = nullptr;
 
@@ -79,11 +113,39 @@ CallFrame::Impl* current_frame = nullptr;
     throw ErrorExit("Out of memory.", "mexhost:outOfMemory", true);
 }
 
-// Zeroed storage for `count` items of `size` bytes, or the out-of-memory exit.
+// Refuses, before anything is allocated, `count` items of `size` bytes more
+// than the open call's budget has left (or, outside a call, more than the
+// limit in one array). Returns their bytes.
+size_t admit(size_t count, size_t size, size_t extra)
+{
+    if (size != 0 && count > (std::numeric_limits<size_t>::max() - extra) / size) out_of_memory();
+    const size_t bytes = count * size + extra;
+    const size_t used = budget.open ? budget.used : 0;
+    if (bytes > limit_bytes() || bytes > limit_bytes() - used) out_of_memory();
+    return bytes;
+}
+
+// Counts `bytes` of `a` against the open call's budget (admitted before).
+void charge(mxArray* a, size_t bytes)
+{
+    if (!budget.open) return;
+    a->budget = budget.serial;
+    a->bytes += bytes;
+    budget.used += bytes;
+}
+
+void uncharge(mxArray* a)
+{
+    if (budget.open && a->budget == budget.serial) budget.used -= a->bytes;
+    a->budget = 0;
+    a->bytes = 0;
+}
+
+// Zeroed storage for `count` items of `size` bytes, or the out-of-memory
+// exit; callers admit the bytes first.
 void* zeroed(size_t count, size_t size)
 {
     if (count == 0) return nullptr;
-    if (size != 0 && count > limit_bytes() / size) out_of_memory();
     void* p = std::calloc(count, size);
     if (!p) out_of_memory();
     return p;
@@ -105,33 +167,40 @@ const mxArray* checked(const mxArray* a, const char* operation)
 
 void record(mxArray* a);
 void forget(const mxArray* a);
+void release(mxArray* a);
+
+// An array with no storage yet, recorded as live and as the open call's.
+mxArray* blank(mxClassID cls, size_t bytes)
+{
+    mxArray* a = new (std::nothrow) mxArray;
+    if (!a) out_of_memory();
+    a->cls = cls;
+    try {
+        record(a);
+    } catch (const std::bad_alloc&) {
+        delete a;
+        out_of_memory();
+    }
+    charge(a, bytes);
+    return a;
+}
 
 mxArray* make(mxClassID cls, size_t m, size_t n, bool complex)
 {
     const size_t count = element_count(m, n);
     const size_t size = cls == mxCELL_CLASS ? sizeof(mxArray*) : element_size(cls);
-    void* re = zeroed(count, size);
-    void* im = nullptr;
-    if (complex && cls != mxCELL_CLASS) {
-        try {
-            im = zeroed(count, size);
-        } catch (...) {
-            std::free(re);
-            throw;
-        }
-    }
-    mxArray* a = new (std::nothrow) mxArray;
-    if (!a) {
-        std::free(re);
-        std::free(im);
-        out_of_memory();
-    }
-    a->cls = cls;
+    const bool im = complex && cls != mxCELL_CLASS;
+    const size_t bytes = admit(im ? element_count(count, 2) : count, size, ARRAY_OVERHEAD);
+    mxArray* a = blank(cls, bytes);
     a->m = m;
     a->n = n;
-    a->re = re;
-    a->im = im;
-    record(a);
+    try {
+        a->re = zeroed(count, size);
+        if (im) a->im = zeroed(count, size);
+    } catch (...) {
+        release(a);
+        throw;
+    }
     return a;
 }
 
@@ -139,6 +208,7 @@ mxArray* make(mxClassID cls, size_t m, size_t n, bool complex)
 void release(mxArray* a)
 {
     forget(a);
+    uncharge(a);
     std::free(a->re);
     std::free(a->im);
     std::free(a->ir);
@@ -162,6 +232,7 @@ struct CallFrame::Impl {
     std::unordered_set<const mxArray*> created;
     size_t made = 0;
     Impl* outer = nullptr;
+    bool recording = true;
 };
 
 namespace {
@@ -169,8 +240,13 @@ namespace {
 void record(mxArray* a)
 {
     live_set().insert(a);
-    if (current_frame) {
-        current_frame->created.insert(a);
+    if (current_frame && current_frame->recording) {
+        try {
+            current_frame->created.insert(a);
+        } catch (...) {
+            live_set().erase(a);
+            throw;
+        }
         ++current_frame->made;
     }
 }
@@ -183,19 +259,27 @@ void forget(const mxArray* a)
 
 }  // namespace
 
-CallFrame::CallFrame() : impl_(new Impl)
+CallFrame::CallFrame() : impl_(new (std::nothrow) Impl)
 {
+    if (!impl_) out_of_memory();
     impl_->outer = current_frame;
     current_frame = impl_;
+    if (!impl_->outer) {
+        budget.serial += 1;
+        budget.open = true;
+        budget.used = 0;
+    }
 }
 
 CallFrame::~CallFrame()
 {
-    current_frame = impl_->outer;
     // Every array the call created is recorded here, so each is freed on
     // its own and none through a cell that holds it.
-    std::vector<const mxArray*> left(impl_->created.begin(), impl_->created.end());
+    std::unordered_set<const mxArray*> left;
+    left.swap(impl_->created);
     for (const mxArray* a : left) release(const_cast<mxArray*>(a));
+    current_frame = impl_->outer;
+    if (!current_frame) budget.open = false;
     delete impl_;
 }
 
@@ -209,7 +293,34 @@ size_t CallFrame::created_count() const
     return impl_->made;
 }
 
+ArrayPtr CallFrame::budgeted_copy(const mxArray* a)
+{
+    impl_->recording = false;
+    try {
+        ArrayPtr copy(duplicate(a));
+        impl_->recording = true;
+        return copy;
+    } catch (...) {
+        impl_->recording = true;
+        throw;
+    }
+}
+
+size_t CallFrame::budget_used() const
+{
+    return budget.open ? budget.used : 0;
+}
+
 size_t CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
+{
+    try {
+        return keep(outputs, count);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+size_t CallFrame::keep(mxArray* const* outputs, size_t count)
 {
     std::unordered_set<const mxArray*> reached;
     std::vector<const mxArray*> pending;
@@ -226,12 +337,18 @@ size_t CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
             for (size_t i = 0, e = a->m * a->n; i < e; ++i)
                 if (cells_of(a)[i]) pending.push_back(cells_of(a)[i]);
     }
-    std::vector<const mxArray*> unreached;
-    for (const mxArray* a : impl_->created)
-        if (!reached.count(a)) unreached.push_back(a);
-    for (const mxArray* a : unreached) release(const_cast<mxArray*>(a));
-    // What is left belongs to the caller from now on.
-    impl_->created.clear();
+    // The frame's record is swapped out first so that freeing walks no set
+    // it erases from; what is reached goes to the caller, off the budget
+    // when this is the outermost call.
+    std::unordered_set<const mxArray*> created;
+    created.swap(impl_->created);
+    for (const mxArray* a : created) {
+        mxArray* e = const_cast<mxArray*>(a);
+        if (!reached.count(a))
+            release(e);
+        else if (!impl_->outer)
+            uncharge(e);
+    }
     return reached.size();
 }
 
@@ -270,7 +387,9 @@ mxArray* create_sparse(const mxArray* full)
     for (size_t i = 0; i < count; ++i) nz += nonzero(i);
     // One stored slot at least, as the host keeps for an all-zero sparse array.
     const size_t nzmax = nz ? nz : 1;
-    mxArray* a = make(full->cls, 0, 0, false);
+    const size_t per_slot = size * (full->im ? 2 : 1) + sizeof(size_t);
+    const size_t bytes = admit(nzmax, per_slot, ARRAY_OVERHEAD + (full->n + 1) * sizeof(size_t));
+    mxArray* a = blank(full->cls, bytes);
     try {
         a->sparse = true;
         a->m = full->m;
@@ -314,10 +433,12 @@ mxArray* duplicate(const mxArray* a)
         }
         return c;
     }
-    mxArray* d = make(a->cls, 0, 0, false);
+    const size_t size = element_size(a->cls);
+    const size_t count = stored_count(a);
+    const size_t index_bytes = a->sparse ? (a->nzmax + a->n + 1) * sizeof(size_t) : 0;
+    const size_t bytes = admit(a->im ? 2 * count : count, size, ARRAY_OVERHEAD + index_bytes);
+    mxArray* d = blank(a->cls, bytes);
     try {
-        const size_t size = element_size(a->cls);
-        const size_t count = stored_count(a);
         d->sparse = a->sparse;
         d->m = a->m;
         d->n = a->n;
@@ -553,6 +674,10 @@ void mxSetCell_730(mxArray* c, size_t i, mxArray* value)
 {
     mxArray** slot = cell_slot(c, i, "mxSetCell");
     if (value) checked(value, "mxSetCell");
+    // Storing into an input would leave the caller's array holding one the
+    // host frees when the call ends.
+    if (mxhost::current_frame && !mxhost::current_frame->created.count(c))
+        mxhost::host_fault("mexhost:foreignCell", "mxSetCell was given a cell array that the call did not create");
     // A cell that held an input would free it with the cell.
     if (value && mxhost::current_frame && !mxhost::current_frame->created.count(value))
         mxhost::host_fault("mexhost:foreignCell", "mxSetCell was given an array that the call did not create");

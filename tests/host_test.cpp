@@ -2,6 +2,9 @@
 // reported as a host error, and nothing the call created outlives it.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "mexloader.h"
 #include "plugin_call.h"
 
@@ -52,6 +55,88 @@ TEST(StandInHost, ReportsEachMisuseAndFreesWhatTheCallCreated)
         }
         EXPECT_EQ(mxhost::live_arrays(), before);
     }
+}
+
+TEST(StandInHost, RefusesToStoreIntoACellTheCallDidNotCreate)
+{
+    // The input cell would hold an array the host frees when the call ends.
+    const ArrayPtr what = support::scalar(11);
+    const ArrayPtr cell(mxhost::create_cell(1, 1));
+    const size_t before = mxhost::live_arrays();
+    const mxhost::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), cell.get()});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.identifier, "mexhost:foreignCell") << o.message;
+    EXPECT_EQ(mxGetCell_730(cell.get(), 0), nullptr);
+    EXPECT_EQ(mxhost::live_arrays(), before);
+}
+
+// Restores the memory limit when a test ends.
+struct MemoryLimit {
+    explicit MemoryLimit(size_t bytes) : saved(mxhost::memory_limit()) { mxhost::set_memory_limit(bytes); }
+    ~MemoryLimit() { mxhost::set_memory_limit(saved); }
+    size_t saved;
+};
+
+constexpr size_t MB = size_t{1} << 20;
+
+TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
+{
+    struct Case {
+        double rows, elements;  // misbehave(12, rows, elements): rows of 8 * elements bytes
+        size_t matrix_elements; // a second input, copied for the unchanged-input check
+        bool fits;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, 1 << 20, 0, true, "24 MB in all"},
+        {17, 1 << 20, 0, false, "17 rows of 8 MB: each under the limit, together over it"},
+        {1, 5 << 20, 0, false, "one row of 40 MB"},
+        {1, 3 << 20, 2 << 20, false, "24 MB made, 16 MB of input copied"},
+        {1, 3 << 20, 1 << 18, true, "24 MB made, 2 MB of input copied"},
+    };
+    const MemoryLimit limit(32 * MB);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ArrayPtr what = support::scalar(12), rows = support::scalar(c.rows), n = support::scalar(c.elements);
+        const ArrayPtr extra = support::matrix(1, c.matrix_elements);
+        const size_t before = mxhost::live_arrays();
+        {
+            const mxhost::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get(), extra.get()});
+            EXPECT_EQ(o.ok, c.fits) << o.message;
+            if (!c.fits) {
+                EXPECT_EQ(o.identifier, "mexhost:outOfMemory");
+                EXPECT_EQ(o.message, "Out of memory.");
+                EXPECT_TRUE(o.host_fault);
+            }
+        }
+        EXPECT_EQ(mxhost::live_arrays(), before);
+    }
+}
+
+TEST(StandInHost, ArraysHandedToTheCallerLeaveTheBudget)
+{
+    const MemoryLimit limit(32 * MB);
+    const ArrayPtr what = support::scalar(12), rows = support::scalar(3), n = support::scalar(1 << 20);
+    std::vector<mxhost::CallOutcome> kept;
+    for (int i = 0; i < 4; ++i) {
+        kept.push_back(fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get()}));
+        ASSERT_TRUE(kept.back().ok) << "call " << i << ": " << kept.back().message;
+    }
+}
+
+TEST(StandInHost, AnAbsurdCountOfOutputsIsRefusedBeforeAnythingIsSized)
+{
+    const ArrayPtr what = support::scalar(2);
+    const int counts[] = {INT_MAX, 1 << 20, 4097};
+    for (int nlhs : counts) {
+        const mxhost::CallOutcome o = fixtures().call("misbehave", nlhs, {what.get()});
+        EXPECT_FALSE(o.ok) << nlhs;
+        EXPECT_TRUE(o.host_fault) << nlhs;
+        EXPECT_EQ(o.identifier, "mexhost:tooManyOutputs") << nlhs << ": " << o.message;
+    }
+    // The largest count taken still reaches the plug-in.
+    const mxhost::CallOutcome o = fixtures().call("misbehave", 4096, {what.get()});
+    EXPECT_EQ(o.identifier, "mexhost:unassignedOutputs") << o.message;
 }
 
 TEST(StandInHost, CountsWhatACallCreatesAndReturns)

@@ -61,6 +61,8 @@ public:
 private:
     using Entry = void (*)(int, mxArray**, int, const mxArray**);
     Entry entry(const std::string& name, std::string& error);
+    CallOutcome run(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
+                    CallOptions options);
 
     std::vector<std::string> path_;
     std::map<std::string, void*> handles_;

@@ -57,13 +57,20 @@ NUMTBX_MX_API const size_t* sparse_columns(const mxArray* a);
 NUMTBX_MX_API size_t live_arrays();
 NUMTBX_MX_API bool is_live(const mxArray* a);
 
-// The most bytes one array may take; creation beyond it ends the call as out
-// of memory. Defaults to half the machine's physical memory.
+// The memory budget of one call: the most bytes that all the arrays alive
+// during a call may take together (elements, and a small fixed cost per
+// array), the loader's copies of the inputs included. An array that would
+// pass it ends the call as out of memory before it is allocated. Outside a
+// call, the most bytes one array may take. Defaults to half the machine's
+// physical memory (and half the address space, when that is capped).
 NUMTBX_MX_API void set_memory_limit(size_t bytes);
 NUMTBX_MX_API size_t memory_limit();
 
+struct ArrayDeleter;
+
 // Bookkeeping of one plug-in call. While a frame is open, every array that
-// is created is recorded in it. Closing the frame after a normal return
+// is created is recorded in it and counts against the call's budget (the
+// outermost frame holds the budget). Closing the frame after a normal return
 // keeps what the output slots reach and frees the rest; destroying an open
 // frame (an error exit) frees everything it recorded.
 class NUMTBX_MX_API CallFrame {
@@ -82,9 +89,17 @@ public:
     // frame stays open then.
     size_t keep_outputs(mxArray* const* outputs, size_t count);
 
+    // A copy of `a` that counts against the call's budget while it lives but
+    // is not recorded as the call's: the loader's own copy of an input. It
+    // stops counting when it is freed or the frame closes.
+    std::unique_ptr<mxArray, ArrayDeleter> budgeted_copy(const mxArray* a);
+    // Bytes the live arrays of the open call take.
+    size_t budget_used() const;
+
     struct Impl;
 
 private:
+    size_t keep(mxArray* const* outputs, size_t count);
     Impl* impl_;
 };
 
