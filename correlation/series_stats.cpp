@@ -1,21 +1,21 @@
 #include "series_stats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fisher_z.h"
 
 namespace {
 
-// 1e-20, added to both standard deviations and to 1 + r and 1 - r: a series
-// whose centred values are all 0 gives r = 0 rather than 0/0, and r = +-1
-// gives finite z and t.
+// 1e-20, added to 1 + r and 1 - r so that r = +-1 gives finite z and t, and
+// to a standard deviation that is exactly 0 so that a series whose centred
+// values are all 0 gives r = 0 rather than 0/0. Added only then: on any other
+// deviation it would bias r by about 1e-20 / s.
 constexpr double PAIRSTAT_GUARD = 1e-20;  // 0x3BC79CA10C924223
 
-double mean(const double* v, size_t n, double count)
+double guarded(double s)
 {
-    double sum = 0.0;
-    for (size_t i = 0; i < n; ++i) sum = sum + v[i];
-    return sum / count;
+    return s == 0.0 ? s + PAIRSTAT_GUARD : s;
 }
 
 }  // namespace
@@ -23,10 +23,25 @@ double mean(const double* v, size_t n, double count)
 SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
 {
     const double count = static_cast<double>(n);
-    const double mx = mean(x, n, count);
-    const double my = mean(y, n, count);
 
-    // One fused pass; each sum still adds its terms in index order.
+    // Both sums in one pass: two independent chains, each in index order.
+    // Whether every element equals the first is gathered beside them, off
+    // the chains; such a series has that element as its mean exactly, where
+    // the rounded sum divided by n may miss it and leave rounding noise to
+    // be correlated.
+    const double x0 = x[0], y0 = y[0];
+    double sumx = 0.0, sumy = 0.0;
+    bool xvaries = false, yvaries = false;
+    for (size_t i = 0; i < n; ++i) {
+        sumx = sumx + x[i];
+        sumy = sumy + y[i];
+        xvaries |= x[i] != x0;
+        yvaries |= y[i] != y0;
+    }
+    const double mx = xvaries ? sumx / count : x0;
+    const double my = yvaries ? sumy / count : y0;
+
+    // The three deviation sums in a second pass, each in index order.
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const double dx = x[i] - mx;
@@ -39,7 +54,11 @@ SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
     const double sy = std::sqrt(syy / count);
 
     SeriesStats s;
-    s.r = ((sxy / count) / (sx + PAIRSTAT_GUARD)) / (sy + PAIRSTAT_GUARD);
+    const double r = ((sxy / count) / guarded(sx)) / guarded(sy);
+    // Rounding can carry r just past +-1, where z and t would be NaN. The
+    // argument order keeps a NaN r: max and min return their first argument
+    // when a comparison is false.
+    s.r = std::min(std::max(r, -1.0), 1.0);
     const double p = (1.0 + s.r) + PAIRSTAT_GUARD;
     const double q = (1.0 - s.r) + PAIRSTAT_GUARD;
     s.z = fisher_z(s.r, PAIRSTAT_GUARD);

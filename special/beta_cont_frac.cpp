@@ -1,13 +1,19 @@
 #include "beta_cont_frac.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // 2^-970 - 2^-1022, two units in the last place below 2^-970.
 constexpr double CF_FLOOR = 0x1.ffffffffffffep-971;  // 1.0020841800044862e-292 0x034FFFFFFFFFFFFE
 constexpr double CF_TOLERANCE = 0x1p-52;             // 2.220446049250313e-16   0x3CB0000000000000
-constexpr int CF_MAX_STEPS = 100;
+// Steps needed grow with the shapes: below the switch point x < (a + 1) /
+// (a + b + 2) the worst measured is about 4.4 * max(a, b)^(1/3) steps, 437
+// thousand at a = b = 1e15, and a few hundred for shapes up to 1e6. The limit
+// leaves a margin near ten at 1e15 and bounds the work of a fraction that
+// never converges to a few tens of milliseconds.
+constexpr int CF_MAX_STEPS = 1 << 22;  // 4194304
 
 // Keeps d and c away from zero, so 1/d and alpha/c stay finite. The floor is
 // positive whatever the sign of v; a NaN fails the test and stays. Every v
@@ -45,7 +51,10 @@ double beta_cont_frac(double a, double b, double x)
         const double delta = d * c;
         f = f * delta;
         // A NaN delta never passes.
-        if (std::fabs(delta - 1.0) <= CF_TOLERANCE) break;
+        if (std::fabs(delta - 1.0) <= CF_TOLERANCE) return f;
+        // Once NaN, f stays NaN: no need to run out the steps.
+        if (std::isnan(f)) break;
     }
-    return f;
+    // Not converged: the value in hand is no approximation of F.
+    return std::numeric_limits<double>::quiet_NaN();
 }

@@ -47,7 +47,7 @@ const Case exact_cases[] = {
     {10, 20, 0.25, 0x4005f67d28727ddf, "ten steps"},
     {9.89, 9.62, 0.31, 0x40013c6a7f1367f1, "shapes with full mantissas: regrouping a partial numerator shows"},
     {8.67, 0.85, 0.76, 0x401008464bbda349, "fourteen steps, b - m negative from m = 1"},
-    {1e5, 1e5, 0.5, 0x408184ffb2bafbb9, "the test is never met: the value after step 100"},
+    {1e5, 1e5, 0.5, 0x408183ffa2d0b035, "converges at step 243, past the first 100"},
 };
 
 TEST(contfrac, BitForBit)
@@ -64,12 +64,49 @@ TEST(contfrac, ClosedForms)
     EXPECT_EQ(contfrac(1, 1, 1.0), 1 / CF_FLOOR) << "the floor is 2^-970 - 2^-1022, not 2^-970";
 }
 
-TEST(contfrac, NaNRunsAllStepsAndStaysNaN)
+TEST(contfrac, NaNStaysNaN)
 {
     EXPECT_TRUE(std::isnan(contfrac(NaN, 1, 0.5))) << "NaN a";
     EXPECT_TRUE(std::isnan(contfrac(1, NaN, 0.5))) << "NaN b";
     EXPECT_TRUE(std::isnan(contfrac(1, 1, NaN))) << "NaN x";
     EXPECT_TRUE(std::isnan(contfrac(1, Inf, 0.5))) << "b = Inf: Inf * -0 in the first even half";
+}
+
+// Shapes whose fraction needs hundreds to hundreds of thousands of steps,
+// against 40-digit values: a B(a, a) 2^(2a - 1) where x = 1/2 and a = b, a
+// high-precision evaluation of the fraction elsewhere. Their relative error
+// grows with the steps taken; stopping at step 100 was off by 12% at 1e6.
+TEST(contfrac, ConvergesPastOneHundredSteps)
+{
+    struct Far {
+        double a, b, x, f, rel;
+    };
+    const Far cases[] = {
+        {1e6, 1e6, 0.5, 1772.4540724622612378, 1e-12},
+        {1e8, 1e8, 0.5, 17724.538531210833423, 1e-10},
+        {1e6, 1e5, 0.9, 99.901284741708981491, 1e-12},
+        {1e5, 1e6, 0.09, 92.730843534795560994, 1e-12},
+        {1e15, 1e15, 0.4999999999999, 56049512.263886715139, 2e-7},
+    };
+    for (const Far& c : cases)
+        EXPECT_NEAR(contfrac(c.a, c.b, c.x), c.f, c.f * c.rel) << "contfrac(" << c.a << ", " << c.b << ", " << c.x << ")";
+}
+
+TEST(contfrac, UnconvergedFractionIsNaN)
+{
+    // x far above 1: the fraction oscillates for all 2^22 steps.
+    EXPECT_TRUE(std::isnan(contfrac(0.5, 0.5, 3))) << "never converges";
+}
+
+TEST(contfrac, IncompleteBetaOfEqualShapesAtOneHalfIsOneHalf)
+{
+    // I_1/2(a, a) = 1/2 exactly; the front factor loses accuracy with a.
+    for (double a : {1e6, 1e8}) {
+        const ArrayPtr aa = scalar(a), ax = scalar(0.5);
+        const Result ff = call("frontfactor", 1, {&aa, &aa, &ax});
+        ASSERT_TRUE(ff.ok) << ff.message;
+        EXPECT_NEAR(ff.outputs.at(0).v.at(0) * contfrac(a, a, 0.5) / a, 0.5, 1e-6) << "a = b = " << a;
+    }
 }
 
 TEST(contfrac, OnlyFirstElementsCount)
