@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "fisher_z.h"
 
@@ -12,6 +14,13 @@ namespace {
 // values are all 0 gives r = 0 rather than 0/0. Added only then: on any other
 // deviation it would bias r by about 1e-20 / s.
 constexpr double PAIRSTAT_GUARD = 1e-20;  // 0x3BC79CA10C924223
+
+uint64_t bits_of(double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
 
 double guarded(double s)
 {
@@ -25,21 +34,23 @@ SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
     const double count = static_cast<double>(n);
 
     // Both sums in one pass: two independent chains, each in index order.
-    // Whether every element equals the first is gathered beside them, off
-    // the chains; such a series has that element as its mean exactly, where
-    // the rounded sum divided by n may miss it and leave rounding noise to
-    // be correlated.
-    const double x0 = x[0], y0 = y[0];
+    // Whether every element equals the first is gathered beside them in
+    // integer registers, off the chains: such a series has that element as
+    // its mean exactly, where the rounded sum divided by n may miss it and
+    // leave rounding noise to be correlated. Comparing bit patterns only
+    // differs from == for mixed zeros, whose mean is exact anyway, and for
+    // NaN, which gives NaN either way.
+    const uint64_t x0 = bits_of(x[0]), y0 = bits_of(y[0]);
     double sumx = 0.0, sumy = 0.0;
-    bool xvaries = false, yvaries = false;
+    uint64_t xvaries = 0, yvaries = 0;
     for (size_t i = 0; i < n; ++i) {
         sumx = sumx + x[i];
         sumy = sumy + y[i];
-        xvaries |= x[i] != x0;
-        yvaries |= y[i] != y0;
+        xvaries |= bits_of(x[i]) ^ x0;
+        yvaries |= bits_of(y[i]) ^ y0;
     }
-    const double mx = xvaries ? sumx / count : x0;
-    const double my = yvaries ? sumy / count : y0;
+    const double mx = xvaries != 0 ? sumx / count : x[0];
+    const double my = yvaries != 0 ? sumy / count : y[0];
 
     // The three deviation sums in a second pass, each in index order.
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
