@@ -36,23 +36,25 @@ inline void check(bool ok, const char* text)
     if (!ok) fail(text);
 }
 
-// A full (not sparse) double array; its mxGetPr data are the values it holds.
-inline bool is_full_double(const mxArray* a)
+// A real full (not sparse, not complex) double array; its mxGetPr data are
+// the values it holds.
+inline bool is_real_full_double(const mxArray* a)
 {
-    return mxIsDouble(a) && !mxIsSparse(a);
+    return mxIsDouble(a) && !mxIsSparse(a) && !mxIsComplex(a);
 }
 
-// Anything else would be read as doubles that it does not hold. Called after
-// a plug-in's own checks, before its first output exists.
+// Anything else would be read as doubles that it does not hold, or, for a
+// complex array, by its real part alone. Called after a plug-in's own checks,
+// before its first output exists.
 inline void check_full_double(int nrhs, const mxArray* prhs[])
 {
     static const char* const texts[] = {
-        "The first input is not a full double array!",
-        "The second input is not a full double array!",
-        "The third input is not a full double array!",
+        "The first input is not a real full double array!",
+        "The second input is not a real full double array!",
+        "The third input is not a real full double array!",
     };
     for (int i = 0; i < nrhs && i < 3; ++i)
-        check(is_full_double(prhs[i]), texts[i]);
+        check(is_real_full_double(prhs[i]), texts[i]);
 }
 
 // The scalar argument: the first element of the real double data.

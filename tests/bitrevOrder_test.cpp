@@ -22,6 +22,8 @@ const std::string NUM_INPUTS = "numtbx:lowdiscset:NumInputsBitrevOrder";
 const std::string ONLY_ONE = "numtbx:lowdiscset:OnlyOneBasePerm";
 const std::string NO_PERM = "numtbx:lowdiscset:NoPermDataForBase";
 const std::string OUT_OF_MEMORY = "mexhost:outOfMemory";
+const std::string NOT_REAL = "numtbx:lowdiscset:BasesNotRealDouble";
+const std::string TOO_LARGE = "numtbx:lowdiscset:BaseTooLarge";
 
 // The definition, step by step, independent of the plug-in's word reversal.
 int refBitLength(uint64_t x)
@@ -187,17 +189,30 @@ TEST(bitrevOrder, NoOutputAskedStillFillsSlotOne)
     expectRow(two.outputs[0], {0, 2, 1}, "two inputs, nlhs 0");
 }
 
-TEST(bitrevOrder, ComplexBasesAreReadByTheirRealPart)
+// Read by their real parts alone, complex bases would give rows for bases
+// the caller did not ask for; a complex stored permutation is no permutation.
+TEST(bitrevOrder, ComplexInputIsRefused)
 {
-    ArrayPtr in(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 2, true));
-    mxGetPr(in.get())[0] = 3;
-    mxGetPr(in.get())[1] = 2;
-    mxGetPi(in.get())[0] = 100;
-    mxGetPi(in.get())[1] = -7;
-    const Result res = call("bitrevOrder", 1, {&in});
-    ASSERT_TRUE(res.ok) << res.message;
-    expectRow(res.outputs.at(0).cells.at(0), {0, 2, 1}, "3 + 100i");
-    expectRow(res.outputs.at(0).cells.at(1), {0, 1}, "2 - 7i");
+    const ArrayPtr bases = complex_row({3, 2}, {100, -7}), zeroIm = complex_row({3}, {0});
+    const ArrayPtr b3 = scalar(3);
+    const ArrayPtr stored = table({vals({0, 1}), complex_row({0, 2, 1, 3}, {1, 0, 0, 0}).release()});
+    const struct {
+        std::vector<const ArrayPtr*> in;
+        const std::string& id;
+        const char* why;
+    } cases[] = {
+        {{&bases}, NOT_REAL, "3 + 100i, 2 - 7i"},
+        {{&zeroIm}, NOT_REAL, "a zero imaginary part is still complex"},
+        {{&zeroIm, &stored}, NOT_REAL, "a complex base with a table"},
+        {{&b3, &stored}, NO_PERM, "a complex stored permutation"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const mxArray*> in;
+        for (const ArrayPtr* a : c.in) in.push_back(a->get());
+        const Result res = call("bitrevOrder", 1, in);
+        EXPECT_FALSE(res.ok) << c.why;
+        EXPECT_EQ(res.identifier, c.id) << c.why << ": " << res.message;
+    }
 }
 
 // Every value once, in the order of the step-by-step definition, for a few
@@ -357,6 +372,8 @@ TEST(bitrevOrder, IdentifiedErrors)
     const ArrayPtr sparseCell = table({vals({0, 1}), mxhost::create_sparse(dense.get())});
     const ArrayPtr shortCell = table({vals({0, 2})}), short3 = table({vals({0, 1}), vals({0, 2, 7, 5})});
     const ArrayPtr s3 = of_class(mxSINGLE_CLASS, 1, 1), i3 = of_class(mxINT8_CLASS, 1, 1);
+    const ArrayPtr i64 = of_class(mxINT64_CLASS, 1, 1);
+    static_cast<int64_t*>(mxGetData(i64.get()))[0] = 5;
     const ArrayPtr s2 = of_class(mxSINGLE_CLASS, 1, 2), u0 = of_class(mxUINT64_CLASS, 0, 0);
     const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
     const ArrayPtr sp(mxhost::create_sparse(b3.get()));
@@ -368,15 +385,16 @@ TEST(bitrevOrder, IdentifiedErrors)
         {{}, NUM_INPUTS, "no input"},
         {{&b3, &full, &b3}, NUM_INPUTS, "three inputs"},
         {{&b3, &full, &full, &full}, NUM_INPUTS, "four inputs"},
-        {{&s3}, NUM_INPUTS, "single bases"},
-        {{&i3}, NUM_INPUTS, "int8 bases"},
-        {{&u0}, NUM_INPUTS, "even an empty uint64 array"},
-        {{&l1}, NUM_INPUTS, "logical bases"},
-        {{&c1}, NUM_INPUTS, "a cell array of bases"},
-        {{&text}, NUM_INPUTS, "char bases"},
-        {{&sp}, NUM_INPUTS, "sparse bases"},
-        {{&i3, &full}, NUM_INPUTS, "an int8 base with a table"},
-        {{&s2, &full}, NUM_INPUTS, "the class is checked before the count of bases"},
+        {{&s3}, NOT_REAL, "single bases"},
+        {{&i3}, NOT_REAL, "int8 bases"},
+        {{&i64}, NOT_REAL, "int64 bases: the count of inputs is right"},
+        {{&u0}, NOT_REAL, "even an empty uint64 array"},
+        {{&l1}, NOT_REAL, "logical bases"},
+        {{&c1}, NOT_REAL, "a cell array of bases"},
+        {{&text}, NOT_REAL, "char bases"},
+        {{&sp}, NOT_REAL, "sparse bases"},
+        {{&i3, &full}, NOT_REAL, "an int8 base with a table"},
+        {{&s2, &full}, NOT_REAL, "the class is checked before the count of bases"},
         {{&pair, &text}, ONLY_ONE, "two bases; input 2 is not looked at"},
         {{&pairCol, &full}, ONLY_ONE, "a column of two bases"},
         {{&none, &full}, ONLY_ONE, "no base at all"},
@@ -404,20 +422,54 @@ TEST(bitrevOrder, IdentifiedErrors)
     }
 }
 
-// A row too large to create ends the call through the host's out-of-memory
-// exit, and whatever the call had created is freed.
+// Rows of more than 2^60 - 1 values in all are refused before anything is
+// created: their 8-byte doubles would pass 2^63 bytes, past which a host's
+// byte count can wrap instead of failing. The message names the base.
+TEST(bitrevOrder, BasesNoHostCanHoldAreRefusedFirst)
+{
+    const struct {
+        std::vector<double> bases;
+        const char* base;  // as the message names it, and its element
+        const char* element;
+        const char* why;
+    } cases[] = {
+        {{Inf}, "18446744073709551615", "1", "+Inf saturates to 2^64 - 1"},
+        {{1e300}, "18446744073709551615", "1", "1e300 saturates to 2^64 - 1"},
+        {{0x1p64}, "18446744073709551615", "1", "2^64 saturates to 2^64 - 1"},
+        {{0x1.fffffffffffffp63}, "18446744073709549568", "1", "2^64 - 2048, the largest double below 2^64"},
+        {{0x1p63}, "9223372036854775808", "1", "2^63"},
+        {{0x1.8p63}, "13835058055282163712", "1", "3 * 2^62"},
+        {{0x1p62}, "4611686018427387904", "1", "2^62"},
+        {{0x1p61}, "2305843009213693952", "1", "2^61: 2^64 bytes, a count that wraps to 0"},
+        {{0x1p60}, "1152921504606846976", "1", "2^60, one past the most"},
+        {{1, 0x1p63}, "9223372036854775808", "2", "after a base that fits"},
+        {{3, 5, 8, Inf, 2}, "18446744073709551615", "4", "in the middle of a list"},
+        {{0x1p59, 0x1p59}, "576460752303423488", "2", "2^59 twice: 2^60 together"},
+        {{0x1p59, 0x1p59 - 1024, 1024}, "1024", "3", "2^60 - 1024 and 1024 more"},
+    };
+    for (const auto& c : cases) {
+        const ArrayPtr in = matrix(1, c.bases.size(), c.bases);
+        const Result res = call("bitrevOrder", 1, {&in});
+        EXPECT_FALSE(res.ok) << c.why;
+        EXPECT_FALSE(res.host_fault) << c.why;
+        EXPECT_EQ(res.identifier, TOO_LARGE) << c.why << ": " << res.message;
+        const std::string named = std::string("Base ") + c.base + " (element " + c.element + " of input 1)";
+        EXPECT_EQ(res.message.rfind(named, 0), 0u) << c.why << ": " << res.message;
+    }
+}
+
+// A row that any host could address but this one cannot allocate ends the
+// call through the host's out-of-memory exit, and whatever the call had
+// created is freed.
 TEST(bitrevOrder, RowTooLargeEndsAsOutOfMemory)
 {
     const struct {
         std::vector<double> bases;
         const char* why;
     } cases[] = {
-        {{Inf}, "+Inf saturates to 2^64 - 1"},
-        {{1e300}, "saturates to 2^64 - 1"},
-        {{0x1p64}, "2^64 saturates to 2^64 - 1"},
-        {{0x1.fffffffffffffp63}, "2^64 - 2048, the largest double below 2^64"},
+        {{0x1p60 - 2048}, "just under the most any host can hold: 8 EB"},
         {{3, 1e18}, "after a row that was made"},
-        {{3, 5, 8, Inf, 2}, "in the middle of a list"},
+        {{0x1p59, 0x1p59 - 1024, 1023}, "2^60 - 1 values in all"},
     };
     for (const auto& c : cases) {
         const ArrayPtr in = matrix(1, c.bases.size(), c.bases);

@@ -119,15 +119,15 @@ TEST(contfrac, OnlyFirstElementsCount)
     EXPECT_EQ(bits(res.outputs[0].v[0]), 0x40043f35ba781946u);
 }
 
-TEST(contfrac, ComplexInputIsReadByItsRealPart)
+TEST(contfrac, ComplexInputIsRefused)
 {
-    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, true));
-    mxGetPr(a.get())[0] = 1;
-    mxGetPi(a.get())[0] = 1;
-    const ArrayPtr b = scalar(1), x = scalar(0.5);
-    const Result res = call("contfrac", 1, {&a, &b, &x});
-    ASSERT_TRUE(res.ok) << res.message;
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x4000000000000000u);
+    // Read by its real part alone, 1 + 1i would give the result of 1.
+    const ArrayPtr z = complex_row({1}, {1}), a = scalar(1), b = scalar(1), x = scalar(0.5);
+    expect_errors("contfrac", 1, {
+        {{&z, &b, &x}, "The first input is not a real full double array!"},
+        {{&a, &z, &x}, "The second input is not a real full double array!"},
+        {{&a, &b, &z}, "The third input is not a real full double array!"},
+    });
 }
 
 TEST(contfrac, NoOutputAskedStillFillsSlotOne)
@@ -156,10 +156,10 @@ TEST(contfrac, ErrorsInTheirOrder)
         {{&v, &v, &none}, "The third input is empty!"},
         // Emptiness is tested before the class.
         {{&s1, &se, &v}, "The second input is empty!"},
-        {{&s1, &v, &v}, "The first input is not a full double array!"},
-        {{&v, &sp, &v}, "The second input is not a full double array!"},
-        {{&v, &v, &i1}, "The third input is not a full double array!"},
-        {{&v, &v, &l1}, "The third input is not a full double array!"},
+        {{&s1, &v, &v}, "The first input is not a real full double array!"},
+        {{&v, &sp, &v}, "The second input is not a real full double array!"},
+        {{&v, &v, &i1}, "The third input is not a real full double array!"},
+        {{&v, &v, &l1}, "The third input is not a real full double array!"},
     };
     expect_errors("contfrac", 1, cases);
 }

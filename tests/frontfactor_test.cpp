@@ -115,15 +115,14 @@ TEST(frontfactor, OnlyFirstElementsCount)
     EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fda8ac5c13fd0dbu);
 }
 
-TEST(frontfactor, ComplexInputIsReadByItsRealPart)
+TEST(frontfactor, ComplexInputIsRefused)
 {
-    ArrayPtr x(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, true));
-    mxGetPr(x.get())[0] = 0.4;
-    mxGetPi(x.get())[0] = 0.5;
-    const ArrayPtr a = scalar(2), b = scalar(3);
-    const Result res = call("frontfactor", 1, {&a, &b, &x});
-    ASSERT_TRUE(res.ok) << res.message;
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fda8ac5c13fd0dbu);
+    const ArrayPtr z = complex_row({0.4}, {0.5}), a = scalar(2), b = scalar(3), x = scalar(0.4);
+    expect_errors("frontfactor", 1, {
+        {{&z, &b, &x}, "The first input is not a real full double array!"},
+        {{&a, &z, &x}, "The second input is not a real full double array!"},
+        {{&a, &b, &z}, "The third input is not a real full double array!"},
+    });
 }
 
 TEST(frontfactor, NoOutputAskedStillFillsSlotOne)
@@ -152,10 +151,10 @@ TEST(frontfactor, ErrorsInTheirOrder)
         {{&v, &v, &none}, "The thrid input is empty!"},
         // Emptiness is tested before the class.
         {{&s1, &v, &se}, "The thrid input is empty!"},
-        {{&s1, &v, &v}, "The first input is not a full double array!"},
-        {{&v, &ch, &v}, "The second input is not a full double array!"},
-        {{&v, &v, &u1}, "The third input is not a full double array!"},
-        {{&v, &v, &sp}, "The third input is not a full double array!"},
+        {{&s1, &v, &v}, "The first input is not a real full double array!"},
+        {{&v, &ch, &v}, "The second input is not a real full double array!"},
+        {{&v, &v, &u1}, "The third input is not a real full double array!"},
+        {{&v, &v, &sp}, "The third input is not a real full double array!"},
     };
     expect_errors("frontfactor", 1, cases);
 }

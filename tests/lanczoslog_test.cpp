@@ -116,14 +116,14 @@ TEST(lanczoslog, OnlyTheFirstElementCounts)
     EXPECT_EQ(bits(res.outputs[0].v[0]), 0x40299a8921a7f8e4u);
 }
 
-TEST(lanczoslog, ComplexInputIsReadByItsRealPart)
+TEST(lanczoslog, ComplexInputIsRefused)
 {
-    ArrayPtr x(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, true));
-    mxGetPr(x.get())[0] = 0.5;
-    mxGetPi(x.get())[0] = -3;
-    const Result res = call("lanczoslog", 1, {&x});
-    ASSERT_TRUE(res.ok) << res.message;
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fe250d048e7a340u);
+    // A zero imaginary part is still a complex array.
+    const ArrayPtr z = complex_row({0.5}, {-3}), zero = complex_row({0.5}, {0});
+    expect_errors("lanczoslog", 1, {
+        {{&z}, "The first input is not a real full double array!"},
+        {{&zero}, "The first input is not a real full double array!"},
+    });
 }
 
 TEST(lanczoslog, NoOutputAskedStillFillsSlotOne)
@@ -150,10 +150,10 @@ TEST(lanczoslog, ErrorsInTheirOrder)
         {{&none05}, "The first time series is empty!"},
         // Emptiness is tested before the class.
         {{&se}, "The first time series is empty!"},
-        {{&s1}, "The first input is not a full double array!"},
-        {{&l1}, "The first input is not a full double array!"},
-        {{&c1}, "The first input is not a full double array!"},
-        {{&sp}, "The first input is not a full double array!"},
+        {{&s1}, "The first input is not a real full double array!"},
+        {{&l1}, "The first input is not a real full double array!"},
+        {{&c1}, "The first input is not a real full double array!"},
+        {{&sp}, "The first input is not a real full double array!"},
     };
     expect_errors("lanczoslog", 1, cases);
 }

@@ -171,18 +171,17 @@ TEST(Pairstat, ShapesDoNotMatterOnlyCounts)
     EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fe9999999999999u);
 }
 
-TEST(Pairstat, ComplexInputIsReadByItsRealPart)
+TEST(Pairstat, ComplexInputIsRefused)
 {
-    ArrayPtr x(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 4, true));
-    const double re[] = {1, 2, 3, 4}, im[] = {9, -9, 5, 1e300};
-    for (int i = 0; i < 4; ++i) {
-        mxGetPr(x.get())[i] = re[i];
-        mxGetPi(x.get())[i] = im[i];
-    }
-    const ArrayPtr y = row({1, 3, 2, 4}), df = scalar(2);
-    const Result res = call("pairstat", 1, {&x, &y, &df});
-    ASSERT_TRUE(res.ok);
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fe9999999999999u);
+    // Only the elements past the first carry imaginary parts: the whole
+    // series would be read by its real part alone.
+    const ArrayPtr z = complex_row({1, 2, 3, 4}, {0, -9, 5, 1e300});
+    const ArrayPtr x = row({1, 2, 3, 4}), y = row({1, 3, 2, 4}), df = scalar(2), zdf = complex_row({2}, {1});
+    expect_errors("pairstat", 1, {
+        {{&z, &y, &df}, "The first input is not a real full double array!"},
+        {{&x, &z, &df}, "The second input is not a real full double array!"},
+        {{&x, &y, &zdf}, "The third input is not a real full double array!"},
+    });
 }
 
 TEST(Pairstat, NoOutputAskedStillFillsSlotOne)
@@ -215,12 +214,12 @@ TEST(Pairstat, ErrorsInTheirOrder)
         {{&a4, &a5, &df}, "Two inputs should have the same length!"},
         // The class checks come after every check above.
         {{&s3, &b4, &df}, "Two inputs should have the same length!"},
-        {{&s4, &b4, &df}, "The first input is not a full double array!"},
-        {{&c4, &b4, &df}, "The first input is not a full double array!"},
-        {{&ch4, &b4, &df}, "The first input is not a full double array!"},
-        {{&a4, &l4, &df}, "The second input is not a full double array!"},
-        {{&a4, &sp4, &df}, "The second input is not a full double array!"},
-        {{&a4, &b4, &i1}, "The third input is not a full double array!"},
+        {{&s4, &b4, &df}, "The first input is not a real full double array!"},
+        {{&c4, &b4, &df}, "The first input is not a real full double array!"},
+        {{&ch4, &b4, &df}, "The first input is not a real full double array!"},
+        {{&a4, &l4, &df}, "The second input is not a real full double array!"},
+        {{&a4, &sp4, &df}, "The second input is not a real full double array!"},
+        {{&a4, &b4, &i1}, "The third input is not a real full double array!"},
     };
     expect_errors("pairstat", 1, cases);
 }

@@ -114,15 +114,15 @@ TEST(rsignif, OnlyFirstElementsCount)
     EXPECT_EQ(bits(res.outputs[1].v.at(0)), 0x3fe193ea7aad030bu);
 }
 
-TEST(rsignif, ComplexInputIsReadByItsRealPart)
+TEST(rsignif, ComplexInputIsRefused)
 {
-    ArrayPtr r(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, true));
-    mxGetPr(r.get())[0] = 0.5;
-    mxGetPi(r.get())[0] = 0.25;
-    const ArrayPtr df = scalar(10), tiny = scalar(0);
-    const Result res = call("rsignif", 2, {&r, &df, &tiny});
-    ASSERT_TRUE(res.ok) << res.message;
-    EXPECT_EQ(bits(res.outputs.at(1).v.at(0)), 0x3fe193ea7aad030bu);
+    const ArrayPtr z = complex_row({0.5}, {0.25}), r = scalar(0.5), df = scalar(10), tiny = scalar(0);
+    for (int nlhs : {1, 2})
+        expect_errors("rsignif", nlhs, {
+            {{&z, &df, &tiny}, "The first input is not a real full double array!"},
+            {{&r, &z, &tiny}, "The second input is not a real full double array!"},
+            {{&r, &df, &z}, "The third input is not a real full double array!"},
+        });
 }
 
 TEST(rsignif, ErrorsInTheirOrder)
@@ -140,10 +140,10 @@ TEST(rsignif, ErrorsInTheirOrder)
         {{&v, &v, &none01}, "tiny is empty!"},
         // Emptiness is tested before the class.
         {{&s1, &v, &se}, "tiny is empty!"},
-        {{&c1, &v, &v}, "The first input is not a full double array!"},
-        {{&v, &s1, &v}, "The second input is not a full double array!"},
-        {{&v, &v, &i1}, "The third input is not a full double array!"},
-        {{&v, &v, &sp}, "The third input is not a full double array!"},
+        {{&c1, &v, &v}, "The first input is not a real full double array!"},
+        {{&v, &s1, &v}, "The second input is not a real full double array!"},
+        {{&v, &v, &i1}, "The third input is not a real full double array!"},
+        {{&v, &v, &sp}, "The third input is not a real full double array!"},
     };
     for (int nlhs : {1, 2}) expect_errors("rsignif", nlhs, cases);
 }

@@ -94,15 +94,13 @@ TEST(tailt, OnlyFirstElementsCount)
     EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3fa2c8dbe490e975u);
 }
 
-TEST(tailt, ComplexInputIsReadByItsRealPart)
+TEST(tailt, ComplexInputIsRefused)
 {
-    ArrayPtr t(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, true));
-    mxGetPr(t.get())[0] = -2;
-    mxGetPi(t.get())[0] = 7;
-    const ArrayPtr df = scalar(10);
-    const Result res = call("tailt", 1, {&t, &df});
-    ASSERT_TRUE(res.ok) << res.message;
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x3feed37241b6f169u);
+    const ArrayPtr z = complex_row({-2}, {7}), t = scalar(-2), df = scalar(10);
+    expect_errors("tailt", 1, {
+        {{&z, &df}, "The first input is not a real full double array!"},
+        {{&t, &z}, "The second input is not a real full double array!"},
+    });
 }
 
 TEST(tailt, NoOutputAskedStillFillsSlotOne)
@@ -131,9 +129,9 @@ TEST(tailt, ErrorsInTheirOrder)
         // Emptiness is tested before the class.
         {{&se, &df}, "t is empty!"},
         {{&s1, &none}, "df is empty!"},
-        {{&s1, &df}, "The first input is not a full double array!"},
-        {{&t, &i1}, "The second input is not a full double array!"},
-        {{&t, &sp}, "The second input is not a full double array!"},
+        {{&s1, &df}, "The first input is not a real full double array!"},
+        {{&t, &i1}, "The second input is not a real full double array!"},
+        {{&t, &sp}, "The second input is not a real full double array!"},
     };
     expect_errors("tailt", 1, cases);
 }

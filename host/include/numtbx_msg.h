@@ -2,6 +2,9 @@
 // lowdiscset. Each object stands for one identifier and its English message.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "mxexport.h"
 #include "resource_core/BaseMsgID.h"
 
@@ -24,6 +27,25 @@ class NUMTBX_MSG_API NoPermDataForBase : public resource_core::BaseMsgID {
 public:
     NoPermDataForBase();
     ~NoPermDataForBase() override;
+};
+
+// Input 1 is not a real full double array: of another class, sparse or
+// complex.
+class NUMTBX_MSG_API BasesNotRealDouble : public resource_core::BaseMsgID {
+public:
+    BasesNotRealDouble();
+    ~BasesNotRealDouble() override;
+};
+
+// The permutation rows up to a base would hold more values than a host can
+// hold; the message names the base and its element of input 1 (from 1).
+class NUMTBX_MSG_API BaseTooLarge : public resource_core::BaseMsgID {
+public:
+    BaseTooLarge(uint64_t base, size_t element);
+    ~BaseTooLarge() override;
+
+private:
+    char text_[256];
 };
 
 }  // namespace lowdiscset

@@ -1,5 +1,7 @@
 #include "numtbx_msg.h"
 
+#include <cstring>
+
 namespace numtbx {
 namespace lowdiscset {
 
@@ -21,11 +23,59 @@ OnlyOneBasePerm::~OnlyOneBasePerm() = default;
 NoPermDataForBase::NoPermDataForBase()
     : BaseMsgID("numtbx:lowdiscset:NoPermDataForBase",
                 "The permutation table has no stored permutation for this base: for base b, cell "
-                "ceil(log2(b)) of the table (cell 64 for base 0, none for base 1) must hold a double "
+                "ceil(log2(b)) of the table (cell 64 for base 0, none for base 1) must hold a real double "
                 "array with at least b values below b.")
 {
 }
 NoPermDataForBase::~NoPermDataForBase() = default;
+
+BasesNotRealDouble::BasesNotRealDouble()
+    : BaseMsgID("numtbx:lowdiscset:BasesNotRealDouble",
+                "Input 1 of bitrevOrder must be a real full double array of bases, not of another class, "
+                "sparse or complex.")
+{
+}
+BasesNotRealDouble::~BasesNotRealDouble() = default;
+
+namespace {
+
+// Decimal digits of v at `out`; returns the end.
+char* put_decimal(char* out, uint64_t v)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+char* put_text(char* out, const char* text)
+{
+    const size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return out + n;
+}
+
+}  // namespace
+
+// The text is written into the object's own buffer, which the base only
+// points to; it is complete before the object is passed anywhere.
+BaseTooLarge::BaseTooLarge(uint64_t base, size_t element)
+    : BaseMsgID("numtbx:lowdiscset:BaseTooLarge", text_)
+{
+    char* p = text_;
+    p = put_text(p, "Base ");
+    p = put_decimal(p, base);
+    p = put_text(p, " (element ");
+    p = put_decimal(p, element);
+    p = put_text(p, " of input 1) is too large: the permutation rows of bitrevOrder up to it would hold "
+                    "more than 2^60 - 1 values in all, more than any host can hold.");
+    *p = '\0';
+}
+BaseTooLarge::~BaseTooLarge() = default;
 
 }  // namespace lowdiscset
 }  // namespace numtbx

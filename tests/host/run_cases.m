@@ -102,9 +102,13 @@ ok = true;
 outputs = {};
 message = '';
 identifier = '';
+% Octave 7 hands an integer literal of 2^53 or more, typed straight into a
+% MEX call, over as its raw integer bits; through a variable it arrives as
+% the double it reads as.
+[rhs, big] = lift_big_literals(rhs); %#ok<ASGLU> used by eval
 try
     if nout == 0
-        outputs = evaluate_bare(rhs);
+        outputs = evaluate_bare(rhs, big);
     else
         outputs = cell(1, nout);
         [outputs{:}] = eval(rhs);
@@ -116,7 +120,17 @@ catch err
 end
 end
 
-function outputs = evaluate_bare(rhs)
+function [rhs, big] = lift_big_literals(rhs)
+% Each integer literal of 16 digits or more becomes big{k}.
+big = {};
+[tokens, starts, ends] = regexp(rhs, '(?<![\w.])\d{16,}(?![\w.])', 'match', 'start', 'end');
+for k = numel(tokens):-1:1
+    big{k} = str2double(tokens{k});
+    rhs = [rhs(1:starts(k) - 1) sprintf('big{%d}', k) rhs(ends(k) + 1:end)];
+end
+end
+
+function outputs = evaluate_bare(rhs, big) %#ok<INUSD> used by eval
 % A call that asks for no output; what it left in slot 1 becomes ans.
 eval([rhs ';']);
 if exist('ans', 'var')

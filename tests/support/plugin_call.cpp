@@ -67,6 +67,16 @@ ArrayPtr of_class(mxClassID cls, size_t m, size_t n)
     return ArrayPtr(mxhost::create_numeric(cls, m, n, false));
 }
 
+ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& im)
+{
+    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, re.size(), true));
+    for (size_t i = 0; i < re.size(); ++i) {
+        mxGetPr(a.get())[i] = re[i];
+        mxGetPi(a.get())[i] = im.at(i);
+    }
+    return a;
+}
+
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
 {
     const size_t live_before = mxhost::live_arrays();

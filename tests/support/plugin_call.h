@@ -53,6 +53,8 @@ ArrayPtr column(std::initializer_list<double> values);
 ArrayPtr scalar(double v);
 ArrayPtr empty(size_t m = 0, size_t n = 0);
 ArrayPtr of_class(mxClassID cls, size_t m, size_t n);
+// 1-by-N complex double row from its real and imaginary parts.
+ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& im);
 
 // Calls NAME from the built toolbox with strict input checking. Fails the
 // current test when the plug-in created an array besides its outputs, created
