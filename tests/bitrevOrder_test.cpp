@@ -243,6 +243,31 @@ TEST(bitrevOrder, RowsMatchTheDefinition)
     }
 }
 
+// The row is produced block by block, so every remainder of b modulo the
+// block count matters: every base up to 2100 (bit lengths up to 12), and for
+// bit lengths 11 to 22 the bases 2^k - 1, 2^k, 2^k + 1 and a random one.
+TEST(bitrevOrder, EveryBaseNearTheBlockSizesMatchesTheDefinition)
+{
+    std::vector<std::vector<double>> groups(1);
+    for (int b = 0; b <= 2100; ++b) groups[0].push_back(b);
+    std::mt19937_64 rng(7);
+    for (int k = 11; k <= 22; ++k) {
+        const uint64_t p = uint64_t{1} << k;
+        const uint64_t any = p / 2 + 2 + rng() % (p / 2 - 2);
+        groups.push_back({double(p - 1), double(p), double(p + 1), double(any)});
+    }
+    for (const auto& bases : groups) {
+        const ArrayPtr in = matrix(1, bases.size(), bases);
+        const Result res = call("bitrevOrder", 1, {&in});
+        ASSERT_TRUE(res.ok) << res.message;
+        ASSERT_EQ(res.outputs.at(0).n, bases.size());
+        for (size_t i = 0; i < bases.size(); ++i) {
+            expectRow(res.outputs[0].cells[i], refRow(static_cast<uint64_t>(bases[i])), "base " + show(bases[i]));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // With the full bit-reversal permutation of 2^k in cell k, the two forms give
 // the same row for every base of bit length 1 to 10.
 TEST(bitrevOrder, TwoFormsAgreeOnAFullTable)

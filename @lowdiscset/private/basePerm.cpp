@@ -2,17 +2,65 @@
 
 #include "bitOps.h"
 
+namespace {
+
+// The row is built from its first block of up to 2^BLOCK_BITS values (8 KB),
+// which stays in the first-level cache while the rest is written from it.
+constexpr int BLOCK_BITS = 10;
+
+}  // namespace
+
+// Write j = a * 2^s + c (c < 2^s, s = min(k, BLOCK_BITS), t = k - s). Then
+// bitReverse(j, k) = bitReverse(c, s) * 2^t + bitReverse(a, t): candidate
+// block a is block 0 plus r_a = bitReverse(a, t) < 2^t. With b = q * 2^t + e
+// (e < 2^t), a candidate is below b exactly when bitReverse(c, s) < q, or
+// when bitReverse(c, s) = q and r_a < e. So every block keeps the values of
+// the same c as block 0, less the one of bitReverse(c, s) = q when r_a >= e:
+// block 0 is built once, in the row itself, and each further block is a copy
+// of it plus r_a. Every value is an integer below 2^k < 2b, exact in a
+// double for any row that fits in memory, so the sums are the values the
+// candidate loop converts.
 mxArray* buildBasePerm(uint64_t b)
 {
     const int k = bitLength(b - 1);
     mxArray* row = mxCreateDoubleMatrix(1, b, mxREAL);
+    if (b == 0) return row;
     double* out = mxGetPr(row);
-    // Reversal within k bits permutes 0 .. 2^k - 1 and 2^k >= b, so exactly
-    // b candidates below 2^k fall below b.
-    uint64_t count = 0;
-    for (uint64_t j = 0; count < b; ++j) {
-        const uint64_t r = bitReverse(j, k);
-        if (r < b) out[count++] = static_cast<double>(r);
+    if (k == 0) {
+        out[0] = 0.0;
+        return row;
+    }
+    const int s = k < BLOCK_BITS ? k : BLOCK_BITS;
+    const int t = k - s;
+    const uint64_t blocks = uint64_t{1} << t;
+    const uint64_t q = b >> t;
+    const uint64_t e = b & (blocks - 1);
+
+    // Block 0, c = 0 .. 2^s - 1, with its reversal kept incrementally.
+    uint64_t first = 0;
+    uint64_t split = UINT64_MAX;  // position of the value of bitReverse(c, s) = q
+    uint64_t r = 0;
+    for (uint64_t c = 0; c >> s == 0; ++c) {
+        if (r < q || (r == q && e != 0)) {
+            if (r == q) split = first;
+            out[first++] = static_cast<double>(r << t);
+        }
+        r = nextReversed(r, s);
+    }
+    if (split == UINT64_MAX) split = first;
+
+    double* dst = out + first;
+    for (uint64_t a = 1; a < blocks; ++a) {
+        const uint64_t ra = bitReverse(a, t);
+        const double add = static_cast<double>(ra);
+        if (ra < e) {
+            for (uint64_t j = 0; j < first; ++j) dst[j] = out[j] + add;
+            dst += first;
+        } else {
+            for (uint64_t j = 0; j < split; ++j) dst[j] = out[j] + add;
+            for (uint64_t j = split + 1; j < first; ++j) dst[j - 1] = out[j] + add;
+            dst += first - (split < first);
+        }
     }
     return row;
 }

@@ -7,7 +7,8 @@
 
 // A new 1-by-b real double row: 0 .. b-1 in bit-reversal order within
 // k = bitLength(b - 1) bits (modulo 2^64, so base 0 has k = 64 and a 1-by-0
-// row). Takes fewer than 2b candidates for b >= 2.
+// row). Written block by block from its first 1024 values, with no bit
+// reversal per value.
 mxArray* buildBasePerm(uint64_t b);
 
 // Whether the real double data of `stored` hold at least b values below b

@@ -26,6 +26,16 @@ inline uint64_t bitReverse(uint64_t x, int k)
     return k == 0 ? 0 : x >> (64 - k);  // a shift by 64 would be undefined
 }
 
+// bitReverse(j + 1, k) from r = bitReverse(j, k), k in 1..64: one added at
+// the top bit with the carry running downward; 2^k - 1 wraps to 0. Two steps
+// on average over a run of j.
+inline uint64_t nextReversed(uint64_t r, int k)
+{
+    uint64_t mask = uint64_t{1} << (k - 1);
+    for (; r & mask; mask >>= 1) r ^= mask;
+    return r | mask;
+}
+
 // A base from one element: truncation toward zero inside (-1, 2^64),
 // saturated outside it as the host converts a double to uint64: NaN and
 // values at or below -1 give 0, values at or above 2^64 (+Inf among them)
