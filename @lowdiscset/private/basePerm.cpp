@@ -8,6 +8,21 @@ namespace {
 // which stays in the first-level cache while the rest is written from it.
 constexpr int BLOCK_BITS = 10;
 
+// dst[j] = src[j] + add for j < n; four loads ahead of their stores, since
+// the two ranges of one row cannot be told apart by the compiler.
+void addToEach(double* dst, const double* src, uint64_t n, double add)
+{
+    uint64_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const double v0 = src[j] + add, v1 = src[j + 1] + add, v2 = src[j + 2] + add, v3 = src[j + 3] + add;
+        dst[j] = v0;
+        dst[j + 1] = v1;
+        dst[j + 2] = v2;
+        dst[j + 3] = v3;
+    }
+    for (; j < n; ++j) dst[j] = src[j] + add;
+}
+
 }  // namespace
 
 // Write j = a * 2^s + c (c < 2^s, s = min(k, BLOCK_BITS), t = k - s). Then
@@ -53,13 +68,13 @@ mxArray* buildBasePerm(uint64_t b)
     for (uint64_t a = 1; a < blocks; ++a) {
         const uint64_t ra = bitReverse(a, t);
         const double add = static_cast<double>(ra);
-        if (ra < e) {
-            for (uint64_t j = 0; j < first; ++j) dst[j] = out[j] + add;
+        if (ra < e || split == first) {
+            addToEach(dst, out, first, add);
             dst += first;
         } else {
-            for (uint64_t j = 0; j < split; ++j) dst[j] = out[j] + add;
-            for (uint64_t j = split + 1; j < first; ++j) dst[j - 1] = out[j] + add;
-            dst += first - (split < first);
+            addToEach(dst, out, split, add);
+            addToEach(dst + split, out + split + 1, first - split - 1, add);
+            dst += first - 1;
         }
     }
     return row;
