@@ -1,6 +1,8 @@
 // bitrevOrder through the loader as the host calls it: the computed row for
 // a power of two (every candidate taken) and for one above it (nearly half
-// the candidates passed over), and the row cut from a stored permutation.
+// the candidates passed over), and the row cut from a stored permutation;
+// beside them the peer, a plug-in that creates a fresh row of the same length
+// and fills it (bench/fixtures/benchfill.cpp).
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -16,20 +18,32 @@ mxhost::ArrayPtr scalar(double v)
     return a;
 }
 
-void BM_bitrevOrder_computed(benchmark::State& state)
+void row_calls(benchmark::State& state, const char* name)
 {
     const double b = static_cast<double>(state.range(0));
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
+    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
     const mxhost::ArrayPtr base = scalar(b);
     mxhost::CallOptions fast;
     fast.strict = false;
+    if (!loader.call(name, 1, {base.get()}, fast).ok) state.SkipWithError("the call fails");
     for (auto _ : state) {
-        mxhost::CallOutcome o = loader.call("bitrevOrder", 1, {base.get()}, fast);
+        mxhost::CallOutcome o = loader.call(name, 1, {base.get()}, fast);
         benchmark::DoNotOptimize(o.ok);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
+
+void BM_bitrevOrder_computed(benchmark::State& state)
+{
+    row_calls(state, "bitrevOrder");
+}
 BENCHMARK(BM_bitrevOrder_computed)->Arg(1 << 10)->Arg((1 << 10) + 1)->Arg(1 << 20)->Arg((1 << 20) + 1);
+
+void BM_fill(benchmark::State& state)
+{
+    row_calls(state, "benchfill");
+}
+BENCHMARK(BM_fill)->Arg(1 << 10)->Arg((1 << 10) + 1)->Arg(1 << 20)->Arg((1 << 20) + 1);
 
 void BM_bitrevOrder_cut(benchmark::State& state)
 {

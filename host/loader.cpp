@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <climits>
+#include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -12,6 +13,7 @@
 #  include <windows.h>
 #else
 #  include <dlfcn.h>
+#  include <sys/stat.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -71,6 +73,28 @@ void close_library(void* library)
 #endif
 }
 
+// False when the file cannot be looked at (gone, or no access).
+bool file_id(const std::string& file, Loader::FileId& id)
+{
+#if defined(_WIN32)
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    const auto changed = fs::last_write_time(file, ec);
+    if (ec) return false;
+    id.size = size;
+    id.changed = static_cast<int64_t>(changed.time_since_epoch().count());
+#else
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return false;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.number = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.changed = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    return true;
+}
+
 // Index of the first input that differs from its copy taken before the call.
 long changed_input(const std::vector<const mxArray*>& inputs, const std::vector<ArrayPtr>& before)
 {
@@ -94,7 +118,7 @@ Loader::Loader(std::vector<std::string> path) : path_(std::move(path)) {}
 
 Loader::~Loader()
 {
-    for (auto& h : handles_) close_library(h.second);
+    for (auto& h : handles_) close_library(h.second.handle);
 }
 
 std::string Loader::find(const std::string& name) const
@@ -117,22 +141,75 @@ std::string Loader::find(const std::string& name) const
     return "";
 }
 
+void Loader::set_path(std::vector<std::string> path)
+{
+    path_ = std::move(path);
+    found_.clear();
+}
+
+void Loader::refresh()
+{
+    std::vector<std::string> changed;
+    for (const auto& h : handles_) {
+        FileId now;
+        if (!file_id(h.first, now) || !(now == h.second.id)) changed.push_back(h.first);
+    }
+    found_.clear();
+    for (const std::string& file : changed) unload(file);
+}
+
+void Loader::unload(const std::string& file)
+{
+    auto it = handles_.find(file);
+    if (it == handles_.end()) return;
+    for (auto f = found_.begin(); f != found_.end();)
+        f = f->second.file == file ? found_.erase(f) : std::next(f);
+    close_library(it->second.handle);
+    handles_.erase(it);
+}
+
 Loader::Entry Loader::entry(const std::string& name, std::string& error)
 {
+    auto it = found_.find(name);
+    if (it == found_.end()) return resolve(name, error);
+    Found& found = it->second;
+    if (recheck_.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - found.looked < recheck_) return found.entry;
+        found.looked = now;
+    }
+    FileId id;
+    if (file_id(found.file, id) && id == found.id) return found.entry;
+    unload(found.file);
+    return resolve(name, error);
+}
+
+Loader::Entry Loader::resolve(const std::string& name, std::string& error)
+{
     const std::string file = find(name);
-    if (file.empty()) {
+    FileId id;
+    if (file.empty() || !file_id(file, id)) {
         error = "Unrecognized function '" + name + "': no " + name + plugin_suffix() + " on the search path";
         return nullptr;
     }
     auto it = handles_.find(file);
+    if (it != handles_.end() && !(it->second.id == id)) {
+        unload(file);
+        it = handles_.end();
+    }
     if (it == handles_.end()) {
         void* h = open_library(file, error);
         if (!h) return nullptr;
-        it = handles_.emplace(file, h).first;
+        it = handles_.emplace(file, Library{h, id}).first;
     }
-    void* f = find_symbol(it->second, "mexFunction");
-    if (!f) error = file + " does not export mexFunction";
-    return reinterpret_cast<Entry>(f);
+    void* f = find_symbol(it->second.handle, "mexFunction");
+    if (!f) {
+        error = file + " does not export mexFunction";
+        return nullptr;
+    }
+    const Entry e = reinterpret_cast<Entry>(f);
+    found_[name] = Found{file, e, id, std::chrono::steady_clock::now()};
+    return e;
 }
 
 CallOutcome Loader::call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,

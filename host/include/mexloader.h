@@ -2,8 +2,11 @@
 // calls their mexFunction the way the real host does.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mxhost.h"
@@ -41,6 +44,14 @@ struct CallOptions {
     bool strict = true;
 };
 
+// A name is looked up on the search path once, at its first call; the file
+// found, its loaded library and its entry point are kept for the calls after
+// it, which touch no file. The kept file is looked at again (one status
+// query) on a call that comes at least recheck_interval() after its last
+// look; if it has changed or gone, the name is looked up afresh and a changed
+// file is loaded anew. A new search path, or refresh(), makes every name be
+// looked up again at its next call, so a file that has appeared ahead of the
+// one found before is seen then. A name with no file is not kept.
 class NUMTBX_LOADER_API Loader {
 public:
     // Each folder is searched in order, followed by its class private
@@ -50,22 +61,57 @@ public:
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
 
-    // Full path of the plug-in file for `name`, or "" when there is none.
+    // Full path of the plug-in file for `name`, or "" when there is none,
+    // searched on the file system now.
     std::string find(const std::string& name) const;
 
     CallOutcome call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
                      CallOptions options = CallOptions());
 
     const std::vector<std::string>& search_path() const { return path_; }
+    void set_path(std::vector<std::string> path);
+
+    // Forgets every name found, and unloads libraries whose file changed.
+    void refresh();
+
+    // Zero looks at the kept file on every call. One second by default.
+    void set_recheck_interval(std::chrono::nanoseconds interval) { recheck_ = interval; }
+    std::chrono::nanoseconds recheck_interval() const { return recheck_; }
+
+    // What identifies a file's version: device, file number, size, time of
+    // last change.
+    struct FileId {
+        uint64_t device = 0, number = 0, size = 0;
+        int64_t changed = 0;
+        bool operator==(const FileId& o) const
+        {
+            return device == o.device && number == o.number && size == o.size && changed == o.changed;
+        }
+    };
 
 private:
     using Entry = void (*)(int, mxArray**, int, const mxArray**);
     Entry entry(const std::string& name, std::string& error);
     CallOutcome run(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
                     CallOptions options);
+    Entry resolve(const std::string& name, std::string& error);
+    void unload(const std::string& file);
+
+    struct Found {
+        std::string file;
+        Entry entry = nullptr;
+        FileId id;
+        std::chrono::steady_clock::time_point looked;
+    };
+    struct Library {
+        void* handle = nullptr;
+        FileId id;
+    };
 
     std::vector<std::string> path_;
-    std::map<std::string, void*> handles_;
+    std::map<std::string, Library> handles_;
+    std::unordered_map<std::string, Found> found_;
+    std::chrono::nanoseconds recheck_ = std::chrono::seconds(1);
 };
 
 }  // namespace mxhost
