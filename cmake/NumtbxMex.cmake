@@ -1,4 +1,4 @@
-# numtbx_add_mex(NAME SOURCES src... [CLASS cls] [LARGE_DIMS] [MESSAGES] [NO_MEX])
+# numtbx_add_mex(NAME SOURCES src... [CLASS cls] [LARGE_DIMS] [MESSAGES] [NO_MEX] [CRMATH])
 #
 # One plug-in for the host this tree is built for: a module library named
 # NAME.mexa64 (Linux) or NAME.mexw64 (Windows) that exports only mexFunction
@@ -7,9 +7,14 @@
 #   LARGE_DIMS  bind the 64-bit-dimension host functions (_730)
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex
+#   CRMATH      compile in the correctly rounded log, exp and powers (crmath/);
+#               their sources join the recorded sources of the plug-in
 # The call also records the plug-in for the Octave build (numtbx_octave_mex).
 function(numtbx_add_mex name)
-  cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX" "CLASS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX;CRMATH" "CLASS" "SOURCES" ${ARGN})
+  if(PLUGIN_CRMATH)
+    list(APPEND PLUGIN_SOURCES ${NUMTBX_CRMATH_SOURCES})
+  endif()
 
   set(dir "${NUMTBX_TOOLBOX_DIR}")
   if(PLUGIN_CLASS)
@@ -19,7 +24,7 @@ function(numtbx_add_mex name)
   add_library(${name} MODULE ${PLUGIN_SOURCES})
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include ${PROJECT_SOURCE_DIR}/special
-    ${PROJECT_SOURCE_DIR}/correlation)
+    ${PROJECT_SOURCE_DIR}/correlation ${PROJECT_SOURCE_DIR}/crmath)
   if(PLUGIN_LARGE_DIMS)
     target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
   endif()

@@ -48,7 +48,8 @@ if(NUMTBX_MKOCTFILE AND NUMTBX_OCTAVE_CLI)
   set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
   file(GLOB_RECURSE shared_headers CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/gateway/*.h ${PROJECT_SOURCE_DIR}/special/*.h
-    ${PROJECT_SOURCE_DIR}/correlation/*.h ${PROJECT_SOURCE_DIR}/host/include/*.h)
+    ${PROJECT_SOURCE_DIR}/correlation/*.h ${PROJECT_SOURCE_DIR}/host/include/*.h
+    ${PROJECT_SOURCE_DIR}/crmath/*.h)
   set(octave_mex_files "")
   get_property(plugins GLOBAL PROPERTY NUMTBX_PLUGINS)
   foreach(name ${plugins})
@@ -71,6 +72,7 @@ if(NUMTBX_MKOCTFILE AND NUMTBX_OCTAVE_CLI)
         ${NUMTBX_MKOCTFILE} --mex -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST
         -I${PROJECT_SOURCE_DIR}/gateway -I${PROJECT_SOURCE_DIR}/host/include
         -I${PROJECT_SOURCE_DIR}/special -I${PROJECT_SOURCE_DIR}/correlation
+        -I${PROJECT_SOURCE_DIR}/crmath
         ${sources} -o ${dir}/${name}.mex
       DEPENDS ${sources} ${shared_headers}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "crmath.h"
+
 namespace {
 
 // df at or below TAIL_SENTINEL_DF gets TAIL_SENTINEL in place of a probability.
 constexpr double TAIL_SENTINEL_DF = 4.0;    // 0x4010000000000000
 constexpr double TAIL_SENTINEL = 99999.99;  // 0x40F869FFD70A3D71
-constexpr double TAIL_EXPONENT = -8.0;      // 0xC020000000000000
 constexpr double TAIL_HALF = 0.5;           // 0x3FE0000000000000
 
 // A_i = (c0 + h(c1 + h(c2 + h(c3 + h c4)))) / (1 - h(p - h q)), h = 1/df.
@@ -40,7 +41,7 @@ double tail_t(double t, double df)
     double a[5];
     for (int i = 0; i < 5; ++i) a[i] = coefficient(TAIL_ROWS[i], h);
     const double b = 1.0 + u * (a[0] + u * (a[1] + u * (a[2] + u * (a[3] + u * a[4]))));
-    const double p = TAIL_HALF * std::pow(b, TAIL_EXPONENT);
+    const double p = TAIL_HALF * crmath::pow_neg8(b);
     // A NaN t is not < 0 and keeps P.
     return t < 0.0 ? 1.0 - p : p;
 }

@@ -5,11 +5,11 @@
 // -Inf). With g = 0, r = +-1 and df > 0 give +-Inf; a negative ratio gives NaN.
 #pragma once
 
-#include <cmath>
+#include "crmath.h"
 
 inline double corr_t(double r, double df, double guard)
 {
     const double q = (1.0 - r) + guard;
     const double p = (1.0 + r) + guard;
-    return r * std::pow(df / (q * p), 0.5);
+    return r * crmath::pow_half(df / (q * p));
 }

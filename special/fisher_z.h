@@ -5,11 +5,11 @@
 // denominator +Inf, a negative ratio NaN.
 #pragma once
 
-#include <cmath>
+#include "crmath.h"
 
 inline double fisher_z(double r, double guard)
 {
     const double p = (1.0 + r) + guard;
     const double q = (1.0 - r) + guard;
-    return std::log(p / q) * 0.5;
+    return crmath::log(p / q) * 0.5;
 }

@@ -1,7 +1,6 @@
 #include "front_factor.h"
 
-#include <cmath>
-
+#include "crmath.h"
 #include "log_gamma.h"
 
 double front_factor(double a, double b, double x)
@@ -9,6 +8,6 @@ double front_factor(double a, double b, double x)
     // log_gamma sees a + b rounded once.
     const double s = a + b;
     const double d = (log_gamma(s) - log_gamma(a)) - log_gamma(b);
-    const double e = (d + a * std::log(x)) + b * std::log(1.0 - x);
-    return std::exp(e);
+    const double e = (d + a * crmath::log(x)) + b * crmath::log(1.0 - x);
+    return crmath::exp(e);
 }

@@ -1,6 +1,6 @@
 #include "log_gamma.h"
 
-#include <cmath>
+#include "crmath.h"
 
 namespace {
 
@@ -30,5 +30,5 @@ double log_gamma(double x)
     const double q = (ser * LG_SCALE) / x;
     const double u = x + LG_SHIFT;
     const double w = x + LG_HALF;
-    return std::log(q) + ((w * std::log(u)) - u);
+    return crmath::log(q) + ((w * crmath::log(u)) - u);
 }

@@ -1,0 +1,24 @@
+// Correctly rounded binary64 functions: every result is the exact value
+// rounded to the nearest double, ties to even, so that every host and
+// compiler gives the same bits. Special values follow C99 Annex F; no errno
+// is set and no state is kept.
+#pragma once
+
+namespace crmath {
+
+// ln x. log(+-0) = -Inf, log(x < 0) = NaN, log(+Inf) = +Inf, log(1) = +0.
+double log(double x);
+
+// e^x. exp(-Inf) = +0, exp(+Inf) = +Inf; overflow gives +Inf, underflow
+// rounds into the subnormals and to +0.
+double exp(double x);
+
+// x^-8, the general power with y = -8: pow(+-0, -8) = +Inf,
+// pow(+-Inf, -8) = +0, pow(NaN, -8) = NaN.
+double pow_neg8(double x);
+
+// x^0.5, the general power with y = 0.5 (not sqrt): pow(-0, 0.5) = +0,
+// pow(-Inf, 0.5) = +Inf, pow(x < 0, 0.5) = NaN.
+double pow_half(double x);
+
+}  // namespace crmath

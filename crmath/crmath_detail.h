@@ -1,0 +1,108 @@
+// Building blocks of the crmath functions: exact double-double steps and a
+// signed fixed-point number of 256 bits (224 fraction bits) for the
+// accurate paths. Everything here is integer arithmetic or IEEE double
+// arithmetic in the written order, so it gives the same bits everywhere.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "crmath_tables.h"
+
+namespace crmath {
+namespace detail {
+
+inline uint64_t bits_of(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+inline double from_bits(uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// The signed value of a 64-bit pattern, without relying on how a cast
+// treats patterns above INT64_MAX.
+inline int64_t to_signed(uint64_t u)
+{
+    if (u >> 63) return -static_cast<int64_t>(~u) - 1;
+    return static_cast<int64_t>(u);
+}
+
+// 2^k for -1022 <= k <= 1023.
+inline double pow2(int k)
+{
+    return from_bits(static_cast<uint64_t>(k + 1023) << 52);
+}
+
+struct DD {
+    double hi, lo;
+};
+
+// a + b exactly, given |a| >= |b| or a == 0.
+inline DD fast_two_sum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a + b exactly.
+inline DD two_sum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a = hi + lo with hi of at most 26 significant bits (Veltkamp).
+inline void split(double a, double& hi, double& lo)
+{
+    const double c = tables::SPLIT * a;
+    hi = c - (c - a);
+    lo = a - hi;
+}
+
+// a * b exactly (Dekker), without a fused multiply-add.
+inline DD two_prod(double a, double b)
+{
+    const double p = a * b;
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// Rounds mant * 2^e (mant with its top bit set), plus a nonzero amount
+// below its last bit when sticky, to the nearest double, ties to even,
+// subnormals and overflow included.
+double round_pack(bool negative, uint64_t mant, int e, bool sticky);
+
+// Signed fixed point: the two's complement 256-bit integer w (32-bit limbs,
+// least significant first) times 2^-224.
+struct Fixed {
+    uint32_t w[8];
+};
+
+constexpr int FX_LIMBS = 8;
+
+Fixed fx_load(const uint32_t (&t)[FX_LIMBS]);
+// v * 2^(shift - 224), exact; the caller keeps it inside the 256 bits.
+Fixed fx_from_int(int64_t v, int shift);
+Fixed fx_add(const Fixed& a, const Fixed& b);
+Fixed fx_sub(const Fixed& a, const Fixed& b);
+// a * b, the magnitude cut to the grid of 2^-224.
+Fixed fx_mul(const Fixed& a, const Fixed& b);
+Fixed fx_mul_int(const Fixed& a, int64_t k);
+// a / k, the magnitude cut to the grid of 2^-224.
+Fixed fx_div_u32(const Fixed& a, uint32_t k);
+bool fx_is_zero(const Fixed& a);
+// a * 2^k rounded to the nearest double.
+double fx_to_double(const Fixed& a, int k);
+
+}  // namespace detail
+}  // namespace crmath
