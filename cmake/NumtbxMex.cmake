@@ -10,6 +10,7 @@
 #   CRMATH      compile in the correctly rounded log, exp and powers (crmath/);
 #               their sources join the recorded sources of the plug-in
 # The call also records the plug-in for the Octave build (numtbx_octave_mex).
+# A help file NAME.m beside the call's CMakeLists.txt goes beside the plug-in.
 function(numtbx_add_mex name)
   cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX;CRMATH" "CLASS" "SOURCES" ${ARGN})
   if(PLUGIN_CRMATH)
@@ -63,6 +64,14 @@ function(numtbx_add_mex name)
   set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES ${sources})
   set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS "${PLUGIN_CLASS}")
   set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES "${PLUGIN_MESSAGES}")
+  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_LARGE_DIMS "${PLUGIN_LARGE_DIMS}")
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.m")
+    set(help_dest "")
+    if(PLUGIN_CLASS)
+      set(help_dest "@${PLUGIN_CLASS}/private")
+    endif()
+    numtbx_add_mfiles(DEST "${help_dest}" FILES "${name}.m")
+  endif()
   # What the binary contract test expects of the built file.
   set(relative "${name}${NUMTBX_MEX_SUFFIX}")
   if(PLUGIN_CLASS)
@@ -81,4 +90,36 @@ function(numtbx_add_mex name)
     set(msg 1)
   endif()
   set_property(GLOBAL APPEND PROPERTY NUMTBX_PLUGIN_CONTRACTS "${name}:${PLUGIN_CLASS}:${large}:${mex}:${msg}")
+endfunction()
+
+# numtbx_add_mfiles([DEST folder] FILES file...)
+#
+# Host-language files of the toolbox (help, classes, Contents.m), copied into
+# the toolbox folder (below DEST) and recorded for the Octave toolbox and the
+# Octave package as "source|destination".
+function(numtbx_add_mfiles)
+  cmake_parse_arguments(MFILES "" "DEST" "FILES" ${ARGN})
+  foreach(file ${MFILES_FILES})
+    get_filename_component(source "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(file_name "${source}" NAME)
+    set(destination "${file_name}")
+    if(MFILES_DEST)
+      set(destination "${MFILES_DEST}/${file_name}")
+    endif()
+    configure_file("${source}" "${NUMTBX_TOOLBOX_DIR}/${destination}" COPYONLY)
+    set_property(GLOBAL APPEND PROPERTY NUMTBX_MFILES "${source}|${destination}")
+  endforeach()
+endfunction()
+
+# numtbx_host_mex_sources(NAME VAR): the sources of plug-in NAME for a build
+# with the host's own mex.h (Octave, the package, numtbx_build). No message
+# library of ours is linked there: its classes and their base are compiled
+# into the plug-in.
+function(numtbx_host_mex_sources name var)
+  get_property(sources GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES)
+  get_property(messages GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES)
+  if(messages)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/host/numtbx_msg/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
 endfunction()

@@ -29,7 +29,7 @@ pairstat(x, y, df);
 t = -2; d = 10;
 tailt(t, d);
 bases = [5; 3];
-callBitrevOrder(lowdiscset(), bases);
+callBitrevOrder(lowdiscset(1), bases);
 r = -0.5;
 [~, ~] = rsignif(r, 10, 1e-20);
 ok = isequal(num2hex(x), num2hex([1 2 3 4])) && isequal(y, [1 3 2 4]) && df == 2 && ...

@@ -90,9 +90,9 @@ fname = regexp(rhs, '^[A-Za-z]\w*', 'match', 'once');
 if strcmp(fname, 'bitrevOrder')
     rest = strtrim(rhs(numel(fname) + 1:end));
     if isempty(rest) || strcmp(regexprep(rest, '\s', ''), '()')
-        rhs = 'callBitrevOrder(lowdiscset())';
+        rhs = 'callBitrevOrder(lowdiscset(1))';
     else
-        rhs = ['callBitrevOrder(lowdiscset(), ' rest(2:end)];
+        rhs = ['callBitrevOrder(lowdiscset(1), ' rest(2:end)];
     end
 end
 end

@@ -1,26 +1,37 @@
 function status = run_host_tests(toolbox_dir, cases_dir)
-% Runs the shared case table and the host-level checks in this host.
-% Returns 0 when everything passed, 1 otherwise.
+% Runs the shared case table, the host-level checks and the toolbox checks
+% in this host. Returns 0 when everything passed, 1 otherwise.
 %
-% bitrevOrder is private to @lowdiscset; it is reached, as its real callers
-% reach it, through a method of a minimal @lowdiscset class assembled in a
-% temporary folder next to a copy of the built plug-in.
-addpath(toolbox_dir);
+% toolbox_dir is the toolbox folder to test, put on the path here; pass ''
+% to test the copy already on the path (an installed package).
+%
+% bitrevOrder is private to @lowdiscset; the case table reaches it, as its
+% real callers do, through a method: a copy of the toolbox's class folder,
+% with its private plug-in, gets the test method callBitrevOrder and goes
+% first on the path.
+if ~isempty(toolbox_dir)
+    addpath(toolbox_dir);
+end
+class_dir = fileparts(which('lowdiscset'));
+if isempty(class_dir)
+    fprintf('FAIL: no @lowdiscset class on the path\n');
+    status = 1;
+    return;
+end
 class_root = tempname();
 here = fileparts(mfilename('fullpath'));
-mkdir(fullfile(class_root, '@lowdiscset', 'private'));
+mkdir(class_root);
+copyfile(class_dir, fullfile(class_root, '@lowdiscset'));
 copyfile(fullfile(here, 'lowdiscset', '@lowdiscset', '*.m'), fullfile(class_root, '@lowdiscset'));
-built = dir(fullfile(toolbox_dir, '@lowdiscset', 'private', 'bitrevOrder.*'));
-for k = 1:numel(built)
-    copyfile(fullfile(toolbox_dir, '@lowdiscset', 'private', built(k).name), ...
-             fullfile(class_root, '@lowdiscset', 'private'));
-end
 addpath(class_root);
 cleanup = onCleanup(@() remove_folder(class_root));
 
 [passed, total] = run_cases(cases_dir);
 fprintf('%s: %d of %d cases passed\n', host_name(), passed, total);
 [checks_passed, checks_failed] = host_checks();
+[more_passed, more_failed] = toolbox_checks(cases_dir);
+checks_passed = checks_passed + more_passed;
+checks_failed = checks_failed + more_failed;
 fprintf('%s checks: %d passed, %d failed\n', host_name(), checks_passed, checks_failed);
 status = double(passed ~= total || checks_failed > 0 || total == 0);
 end

@@ -1,0 +1,26 @@
+%BITREVORDER  Bit-reversal permutations of 0 ... b - 1 (private to LOWDISCSET).
+%   C = BITREVORDER(BASES) returns a 1-by-N cell array, N = numel(BASES):
+%   cell i holds, as a 1-by-b double row, the numbers 0 ... b - 1 in
+%   bit-reversal order for the base b = fix(BASES(i)): the k-bit reversals
+%   of 0, 1, 2, ..., k = ceil(log2(b)), that lie below b (base 5: 0 4 2 1 3).
+%   Base 0 gives a 1-by-0 row, base 1 the row 0.
+%
+%   ROW = BITREVORDER(BASE, TABLE) takes the row for one BASE from a table
+%   of stored permutations: TABLE{k} holds the permutation for bit length
+%   k = ceil(log2(BASE)), and ROW is its first BASE values below BASE, in
+%   stored order. With TABLE{k} the row of base 2^k both forms agree.
+%
+%   Only the methods of LOWDISCSET call it: it sits in @lowdiscset/private.
+%
+%   Errors (identifiers):
+%     numtbx:lowdiscset:NumInputsBitrevOrder  no input, or more than two
+%     numtbx:lowdiscset:OnlyOneBasePerm       two inputs, BASE with more
+%                                             than one element
+%     numtbx:lowdiscset:NoPermDataForBase     the table has no cell k
+%                                             (always so for BASE = 1)
+%
+%   See also LOWDISCSET/DIGITPERMUTATIONS, LOWDISCSET/POINTS.
+
+% The computation is the compiled plug-in bitrevOrder.mexa64 (bitrevOrder.mex
+% in Octave, bitrevOrder.mexw64 on Windows) beside this file; this file holds
+% its help only.

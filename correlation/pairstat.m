@@ -1,0 +1,45 @@
+%PAIRSTAT  Pearson correlation of two series, with Fisher's z and Student's t.
+%   ROW = PAIRSTAT(X, Y, DF) returns one 1-by-3 row ROW = [r z t]:
+%     r  Pearson's correlation coefficient of the series X and Y,
+%     z  Fisher's z transform of r, 0.5*log((1 + r)/(1 - r)),
+%     t  Student's t of r for DF degrees of freedom, r*sqrt(DF/((1 - r)(1 + r))).
+%   The three values come back together in one row, not as three outputs:
+%   write ROW = PAIRSTAT(...) and read ROW(1), ROW(2), ROW(3).
+%
+%   Inputs:
+%     X, Y  full double arrays with the same number of elements, read in
+%           storage (column-major) order; their shapes need not match.
+%     DF    full double; only its first element is read. DF enters t only;
+%           for n data pairs the usual choice is n - 2.
+%
+%   A guard of 1e-20 is added to each standard deviation and to 1 + r and
+%   1 - r, so a series whose centred values are all 0 gives r = 0, and r = 1
+%   or r = -1 gives finite z and t. A NaN in the data gives NaN throughout;
+%   a negative DF gives t = NaN.
+%
+%   Errors (the call ends with one of these texts, checked in this order):
+%     "Three input!"                                  not exactly three inputs
+%     "The first is empty!"                           X is empty
+%     "The second is empty!"                          Y is empty
+%     "The third is empty!"                           DF is empty
+%     "Two inputs should have the same length!"       numel(X) ~= numel(Y)
+%     "The first input is not a full double array!"   X is not a full double
+%     "The second input is not a full double array!"  Y is not a full double
+%     "The third input is not a full double array!"   DF is not a full double
+%
+%   Accuracy: the means and sums each use one accumulator, added in index
+%   order, and the squares of the data are formed directly, so
+%     - data above about 1e154 in magnitude overflow (Inf or NaN results);
+%     - data with a large offset against their spread lose accuracy in r;
+%     - z loses relative accuracy for |r| below about 1e-8.
+%   See docs/accuracy.md in the toolbox sources for the measured errors.
+%
+%   Example:
+%     row = pairstat([1 2 3 4], [1 3 2 4], 2)
+%     % row = 0.8000  1.0986  1.8856
+%
+%   See also RSIGNIF, TAILT, CORR.
+
+% The computation is the compiled plug-in pairstat.mexa64 (pairstat.mex in
+% Octave, pairstat.mexw64 on Windows) beside this file; this file holds its
+% help only.

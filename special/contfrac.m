@@ -1,0 +1,38 @@
+%CONTFRAC  Continued fraction of the regularized incomplete beta function.
+%   F = CONTFRAC(A, B, X) returns the continued fraction F of the
+%   regularized incomplete beta function, evaluated by the modified Lentz
+%   method, so that
+%     I_X(A, B) = FRONTFACTOR(A, B, X) * F / A.
+%   The fraction converges quickly for X below (A + 1)/(A + B + 2). Above
+%   that point evaluate the other side and use the symmetry
+%   I_X(A, B) = 1 - I_(1-X)(B, A).
+%
+%   Inputs:
+%     A, B  full doubles, A > 0 and B > 0; only their first elements are read.
+%     X     full double in [0, 1]; only its first element is read.
+%   Output:
+%     F     1-by-1 double; NaN inputs give NaN.
+%
+%   Errors (the call ends with one of these texts, checked in this order):
+%     "Three input!"                                  not exactly three inputs
+%     "The first input is empty!"                     A is empty
+%     "The second input is empty!"                    B is empty
+%     "The third input is empty!"                     X is empty
+%     "The first input is not a full double array!"   A is not a full double
+%     "The second input is not a full double array!"  B is not a full double
+%     "The third input is not a full double array!"   X is not a full double
+%
+%   Accuracy: near full double precision where the fraction converges; the
+%   number of steps it needs grows with max(A, B). See docs/accuracy.md in
+%   the toolbox sources for where I_X = FRONTFACTOR * CONTFRAC / A is valid.
+%
+%   Example:
+%     f = contfrac(2, 3, 0.2)
+%     % f = 1.4714
+%     p = frontfactor(2, 3, 0.2) * f / 2    % I_0.2(2, 3) = 0.1808
+%
+%   See also FRONTFACTOR, BETAINC.
+
+% The computation is the compiled plug-in contfrac.mexa64 (contfrac.mex in
+% Octave, contfrac.mexw64 on Windows) beside this file; this file holds its
+% help only.
