@@ -6,19 +6,30 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all check demo octave-demo bench clean
+.PHONY: all configure check demo octave-demo octave-pkg bench clean
 
-all: $(BUILD)/CMakeCache.txt
+# Every make configures again (a fraction of a second), so a host installed
+# since the last run is found; a configure that fails leaves no cache behind.
+all: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-$(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD)
+configure:
+	@$(CMAKE) -S . -B $(BUILD) > $(BUILD).configure.log 2>&1 || \
+	  { cat $(BUILD).configure.log; rm -f $(BUILD)/CMakeCache.txt $(BUILD).configure.log; exit 1; }
+	@grep 'not found' $(BUILD).configure.log || true
+	@rm -f $(BUILD).configure.log
 
 check: all
+	@if grep -q '^NUMTBX_HAVE_GTEST:INTERNAL=0' $(BUILD)/CMakeCache.txt; then \
+	  echo "make check needs GoogleTest (Debian: libgtest-dev); it was not found."; exit 1; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h -E 'cases passed|checks: ' $(BUILD)/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: //' || true
 	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \
 	  echo "Hosts skipped (not installed):"; sed 's/^/  /' $(BUILD)/skipped-hosts.txt; fi
+
+# The Octave package build/dist/numtbx-VERSION.tar.gz (pkg install builds it).
+octave-pkg: configure
+	$(CMAKE) --build $(BUILD) --target octave_pkg
 
 demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost

@@ -54,6 +54,18 @@ function(numtbx_add_mex name)
       "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mex.map" -Wl,--no-undefined)
   endif()
   target_link_libraries(${name} PRIVATE ${libs})
+  if(PLUGIN_MESSAGES)
+    # The toolbox's message library travels with the plug-in: a copy beside
+    # it, found on Linux through the run path $ORIGIN, on Windows as a DLL
+    # in the plug-in's own folder.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:numtbx_msg> "${dir}"
+      VERBATIM)
+    if(NOT WIN32)
+      set_target_properties(${name} PROPERTIES
+        SKIP_BUILD_RPATH OFF BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+    endif()
+  endif()
 
   set_property(GLOBAL APPEND PROPERTY NUMTBX_PLUGINS ${name})
   set(sources "")

@@ -3,11 +3,21 @@
 # is found). Under CI every host must be there.
 include(ExternalProject)
 
-set(NUMTBX_REQUIRE_HOSTS "$ENV{CI}" CACHE STRING "Fail when Octave, the Windows cross compiler or wine is missing")
+set(NUMTBX_REQUIRE_HOSTS "" CACHE STRING "Fail when Octave, the Windows cross compiler or wine is missing (true under CI=true)")
 set(NUMTBX_SKIPPED_HOSTS "")
 
+# Hosts are looked for again on every configure, so that one installed after
+# the first configure is used; CI is read from the environment each time.
+foreach(program NUMTBX_MINGW_CXX NUMTBX_MINGW_OBJDUMP NUMTBX_WINE NUMTBX_MKOCTFILE NUMTBX_OCTAVE_CLI)
+  unset(${program} CACHE)
+endforeach()
+
 function(numtbx_missing_host what)
-  if(NUMTBX_REQUIRE_HOSTS STREQUAL "true" OR NUMTBX_REQUIRE_HOSTS STREQUAL "1" OR NUMTBX_REQUIRE_HOSTS STREQUAL "ON")
+  set(require "${NUMTBX_REQUIRE_HOSTS}")
+  if("$ENV{CI}" STREQUAL "true")
+    set(require true)
+  endif()
+  if(require STREQUAL "true" OR require STREQUAL "1" OR require STREQUAL "ON")
     message(FATAL_ERROR "${what} is required (CI) but not found")
   endif()
   message(STATUS "${what} not found: its build and tests are skipped")

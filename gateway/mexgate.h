@@ -10,10 +10,11 @@
 
 #include "resource_core/BaseMsgID.h"
 
-#if defined(NUMTBX_HOST_OCTAVE)
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
 #  include <mex.h>
-// Octave has no identified error exit taking a message object; raise the
-// object's identifier and message through Octave's own.
+// Octave (and a build with any host's own mex command, numtbx_build) has no
+// identified error exit taking a message object; raise the object's
+// identifier and message through the host's own.
 [[noreturn]] inline void mxErrMsgId(const resource_core::BaseMsgID& id)
 {
     mexErrMsgIdAndTxt(id.identifier(), "%s", id.message());

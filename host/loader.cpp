@@ -45,7 +45,14 @@ std::string ordinal_input(size_t i)
 void* open_library(const std::string& file, std::string& error)
 {
 #if defined(_WIN32)
-    HMODULE h = LoadLibraryA(file.c_str());
+    // The DLLs a plug-in imports are looked for in the plug-in's own folder
+    // (where the toolbox keeps its own), then in the host's folder and the
+    // system's. The plug-in's folder needs the full path.
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr);
+    const std::string path = length > 0 && length < MAX_PATH ? std::string(full) : file;
+    HMODULE h = LoadLibraryExA(path.c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!h) error = "cannot load " + file + " (Windows error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(h);
 #else

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the binary contract of built plug-in files: only mexFunction
 # exported (under symbol version MEX on Linux), the host libraries they list,
-# and which dimension form of the host functions they import.
+# which dimension form of the host functions they import, and that the
+# toolbox's message library travels with the plug-ins that use it (beside
+# them; on Linux found through the run path $ORIGIN and nothing else).
 #
 # usage: check_contract.sh elf|pe TOOLBOX_DIR OBJDUMP NAME:CLASS:LARGE:MEX:MSG...
 set -u
@@ -28,6 +30,12 @@ for contract in "$@"; do
     for lib in libmx.so libmat.so; do
       [[ " $needed " == *" $lib "* ]] || fail "does not list $lib as needed ($needed)"
     done
+    runpath=$(readelf -W -d "$file" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p' | tr '\n' ' ')
+    if [ "$msg" = 1 ]; then
+      [ "$runpath" = '$ORIGIN ' ] || fail "run path '$runpath', expected only \$ORIGIN"
+    else
+      [ -z "$runpath" ] || fail "has a run path '$runpath'"
+    fi
   else
     dump=$("$objdump" -p "$file")
     exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | tr '\n' ' ')
@@ -51,6 +59,12 @@ for contract in "$@"; do
   fi
   if [ "$msg" = 1 ]; then
     [[ " $needed " == *" $lib_msg "* ]] || fail "does not list $lib_msg"
+    beside=$(dirname "$file")/$lib_msg
+    if [ ! -f "$beside" ]; then
+      fail "has no $lib_msg beside it"
+    elif [ "$kind" = elf ] && readelf -W -d "$beside" | grep -q '(RUNPATH)\|(RPATH)'; then
+      fail "the $lib_msg beside it has a run path into the build"
+    fi
   fi
   if [ "$large" = 1 ]; then
     grep -qx 'mxCreateDoubleMatrix_730' <<<"$imports" || fail "does not import mxCreateDoubleMatrix_730"

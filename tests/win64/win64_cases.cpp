@@ -3,6 +3,8 @@
 // what the case expects.
 //
 // usage: win64_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR
+//
+// WINE "-" runs a native mexhost instead, with TOOLBOX_DIR as it is.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,13 +61,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    const bool native = std::string(argv[1]) == "-";
     std::vector<std::string> args = {argv[1], argv[2], "--path", std::string("Z:") + argv[3], "--json"};
+    if (native) args = {argv[2], "--path", argv[3], "--json"};
     for (const support::Case& c : cases) args.push_back(c.call);
 
     std::string out;
     int status = 0;
     if (!run(args, out, status)) {
-        std::fprintf(stderr, "cannot run %s\n", argv[1]);
+        std::fprintf(stderr, "cannot run %s\n", args[0].c_str());
         return 1;
     }
     std::vector<std::string> lines;
@@ -94,6 +98,6 @@ int main(int argc, char** argv)
         else
             std::printf("FAIL %s: %s: %s\n", cases[i].where.c_str(), cases[i].call.c_str(), diff.c_str());
     }
-    std::printf("Windows (wine): %zu of %zu cases passed\n", passed, cases.size());
+    std::printf("%s: %zu of %zu cases passed\n", native ? "mexhost" : "Windows (wine)", passed, cases.size());
     return passed == cases.size() ? 0 : 1;
 }

@@ -1,0 +1,142 @@
+# `make octave-pkg`: dist/numtbx-VERSION.tar.gz, an Octave package that pkg
+# install builds on the user's machine with mkoctfile. Everything in it comes
+# from what the plug-ins recorded (numtbx_add_mex, numtbx_add_mfiles): their
+# sources, include folders and help and class files.
+#
+#   DESCRIPTION COPYING INDEX   package metadata (pkg/)
+#   inst/                       help files, Contents.m, @lowdiscset
+#   src/Makefile                run by pkg: the plug-ins straight into inst/
+#                               (inst/@CLASS/private), beside their help files,
+#                               where the host looks for a plug-in's help
+#   src/...                     the sources, in the layout of this tree
+#   src/numtbx_sources.txt      the same plug-in list for numtbx_build
+#   numtbx_build.m              builds the toolbox with a host's own mex command
+set(NUMTBX_PKG_NAME numtbx-${PROJECT_VERSION})
+set(pkg_dist ${CMAKE_BINARY_DIR}/dist)
+set(pkg_generated ${CMAKE_BINARY_DIR}/pkg-generated)
+string(TIMESTAMP NUMTBX_PKG_DATE "%Y-%m-%d" UTC)
+
+set(pkg_copies "")
+set(pkg_sources "")
+set(pkg_include_dirs ${PROJECT_SOURCE_DIR}/host/include)
+get_property(plugins GLOBAL PROPERTY NUMTBX_PLUGINS)
+foreach(name ${plugins})
+  get_target_property(dirs ${name} INCLUDE_DIRECTORIES)
+  foreach(dir ${dirs})
+    if(NOT dir MATCHES "\\$<")
+      list(APPEND pkg_include_dirs ${dir})
+    endif()
+  endforeach()
+  numtbx_host_mex_sources(${name} sources)
+  list(APPEND pkg_sources ${sources})
+endforeach()
+list(REMOVE_DUPLICATES pkg_include_dirs)
+list(REMOVE_DUPLICATES pkg_sources)
+
+# Headers: everything below the include folders, and beside the sources.
+set(pkg_headers "")
+foreach(dir ${pkg_include_dirs})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.inc)
+  list(APPEND pkg_headers ${found})
+endforeach()
+foreach(source ${pkg_sources})
+  get_filename_component(dir ${source} DIRECTORY)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.inc)
+  list(APPEND pkg_headers ${found})
+endforeach()
+list(REMOVE_DUPLICATES pkg_headers)
+
+function(numtbx_pkg_relative path var)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+  if(rel MATCHES "^\\.\\.")
+    message(FATAL_ERROR "octave-pkg: ${path} lies outside the source tree")
+  endif()
+  set(${var} ${rel} PARENT_SCOPE)
+endfunction()
+
+set(header_list "")
+foreach(file ${pkg_sources} ${pkg_headers})
+  numtbx_pkg_relative(${file} rel)
+  list(APPEND pkg_copies "${file}|src/${rel}")
+  if(file IN_LIST pkg_headers)
+    string(APPEND header_list " \\\n  ${rel}")
+  endif()
+endforeach()
+set(include_flags "")
+set(manifest "# numtbx plug-ins: include FOLDER, or plugin NAME CLASS|- LARGE_DIMS(0|1) SOURCE...\n")
+foreach(dir ${pkg_include_dirs})
+  numtbx_pkg_relative(${dir} rel)
+  string(APPEND include_flags " -I${rel}")
+  string(APPEND manifest "include ${rel}\n")
+endforeach()
+
+# src/Makefile: each plug-in's objects in a folder of their own, so that a
+# parallel make never builds one object file for two plug-ins at once.
+set(mk "# Run by Octave's pkg install (make in this folder, MKOCTFILE set by pkg).\n")
+string(APPEND mk "MKOCTFILE ?= mkoctfile\n")
+string(APPEND mk "# The arithmetic follows the written order of operations: no contraction\n")
+string(APPEND mk "# into fused multiply-adds, no value-changing optimisation.\n")
+string(APPEND mk "export CXXFLAGS := -O2 -ffp-contract=off -Wall\n")
+string(APPEND mk "FLAGS := -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST${include_flags}\n")
+string(APPEND mk "HEADERS :=${header_list}\n\n")
+set(mk_all "")
+set(mk_rules "")
+set(mk_private "")
+foreach(name ${plugins})
+  numtbx_host_mex_sources(${name} sources)
+  get_property(class GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS)
+  get_property(large GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_LARGE_DIMS)
+  set(out ../inst/${name}.mex)
+  if(class)
+    set(out ../inst/@${class}/private/${name}.mex)
+  endif()
+  string(APPEND mk_private " ${out}")
+  string(APPEND mk_all " ${out}")
+  set(objects "")
+  set(rels "")
+  foreach(source ${sources})
+    numtbx_pkg_relative(${source} rel)
+    string(REGEX REPLACE "\\.[^./]*$" ".o" object "obj/${name}/${rel}")
+    string(APPEND objects " ${object}")
+    string(APPEND rels " ${rel}")
+    string(APPEND mk_rules "${object}: ${rel} $(HEADERS)\n\t@mkdir -p $(@D)\n\t$(MKOCTFILE) --mex -c $(FLAGS) $< -o $@\n")
+  endforeach()
+  string(APPEND mk_rules "${out}:${objects}\n\t@mkdir -p $(@D)\n\t$(MKOCTFILE) --mex $^ -o $@\n\n")
+  set(class_field -)
+  if(class)
+    set(class_field ${class})
+  endif()
+  set(large_field 0)
+  if(large)
+    set(large_field 1)
+  endif()
+  string(APPEND manifest "plugin ${name} ${class_field} ${large_field}${rels}\n")
+endforeach()
+string(APPEND mk "all:${mk_all}\n\n${mk_rules}clean:\n\trm -rf obj${mk_private}\n\n.PHONY: all clean\n")
+file(GENERATE OUTPUT ${pkg_generated}/Makefile CONTENT "${mk}")
+file(GENERATE OUTPUT ${pkg_generated}/numtbx_sources.txt CONTENT "${manifest}")
+configure_file(${PROJECT_SOURCE_DIR}/pkg/DESCRIPTION.in ${pkg_generated}/DESCRIPTION @ONLY)
+
+list(APPEND pkg_copies
+  "${pkg_generated}/DESCRIPTION|DESCRIPTION"
+  "${PROJECT_SOURCE_DIR}/pkg/COPYING|COPYING"
+  "${PROJECT_SOURCE_DIR}/pkg/INDEX|INDEX"
+  "${pkg_generated}/Makefile|src/Makefile"
+  "${pkg_generated}/numtbx_sources.txt|src/numtbx_sources.txt"
+  "${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m|numtbx_build.m")
+get_property(mfiles GLOBAL PROPERTY NUMTBX_MFILES)
+foreach(entry ${mfiles})
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 source)
+  list(GET entry 1 destination)
+  list(APPEND pkg_copies "${source}|inst/${destination}")
+endforeach()
+
+string(REPLACE ";" "\n" copies_text "${pkg_copies}")
+file(GENERATE OUTPUT ${pkg_generated}/copies.txt CONTENT "${copies_text}\n")
+set(NUMTBX_PKG_TARBALL ${pkg_dist}/${NUMTBX_PKG_NAME}.tar.gz)
+add_custom_target(octave_pkg
+  COMMAND ${CMAKE_COMMAND} -DCOPIES=${pkg_generated}/copies.txt -DDIST=${pkg_dist} -DNAME=${NUMTBX_PKG_NAME}
+    -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackageFiles.cmake
+  COMMENT "Writing ${NUMTBX_PKG_TARBALL}"
+  VERBATIM)
