@@ -7,25 +7,26 @@
 %   write ROW = PAIRSTAT(...) and read ROW(1), ROW(2), ROW(3).
 %
 %   Inputs:
-%     X, Y  full double arrays with the same number of elements, read in
+%     X, Y  real full double arrays with the same number of elements, read in
 %           storage (column-major) order; their shapes need not match.
-%     DF    full double; only its first element is read. DF enters t only;
+%     DF    real full double; only its first element is read. DF enters t only;
 %           for n data pairs the usual choice is n - 2.
 %
-%   A guard of 1e-20 is added to each standard deviation and to 1 + r and
-%   1 - r, so a series whose centred values are all 0 gives r = 0, and r = 1
-%   or r = -1 gives finite z and t. A NaN in the data gives NaN throughout;
-%   a negative DF gives t = NaN.
+%   r is kept within [-1, 1], also where rounding would push it past.
+%   A series whose elements are all equal (a constant series) gives
+%   r = z = t = 0. A guard of 1e-20 is added to 1 + r and 1 - r, so r = 1 or
+%   r = -1 gives finite z and t. A NaN in the data gives NaN throughout; a
+%   negative DF gives t = NaN.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "Three input!"                                  not exactly three inputs
-%     "The first is empty!"                           X is empty
-%     "The second is empty!"                          Y is empty
-%     "The third is empty!"                           DF is empty
-%     "Two inputs should have the same length!"       numel(X) ~= numel(Y)
-%     "The first input is not a full double array!"   X is not a full double
-%     "The second input is not a full double array!"  Y is not a full double
-%     "The third input is not a full double array!"   DF is not a full double
+%     "Three input!"                                       not exactly three inputs
+%     "The first is empty!"                                X is empty
+%     "The second is empty!"                               Y is empty
+%     "The third is empty!"                                DF is empty
+%     "Two inputs should have the same length!"            numel(X) ~= numel(Y)
+%     "The first input is not a real full double array!"   X is complex, sparse or not double
+%     "The second input is not a real full double array!"  Y is complex, sparse or not double
+%     "The third input is not a real full double array!"   DF is complex, sparse or not double
 %
 %   Accuracy: the means and sums each use one accumulator, added in index
 %   order, and the squares of the data are formed directly, so

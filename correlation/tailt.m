@@ -4,19 +4,19 @@
 %   approximation in |T| and 1/DF (not to full precision).
 %
 %   Inputs:
-%     T   full double; only its first element is read.
-%     DF  full double; only its first element is read.
+%     T   real full double; only its first element is read.
+%     DF  real full double; only its first element is read.
 %   Output:
 %     P   1-by-1 double. T = 0 gives 0.5, T = Inf gives 0, T = -Inf gives 1.
 %         DF <= 4 gives the value 99999.99 (no approximation there) whatever
 %         T is; a NaN DF gives NaN.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "Two inputs!"                                   not exactly two inputs
-%     "t is empty!"                                   T is empty
-%     "df is empty!"                                  DF is empty
-%     "The first input is not a full double array!"   T is not a full double
-%     "The second input is not a full double array!"  DF is not a full double
+%     "Two inputs!"                                        not exactly two inputs
+%     "t is empty!"                                        T is empty
+%     "df is empty!"                                       DF is empty
+%     "The first input is not a real full double array!"   T is complex, sparse or not double
+%     "The second input is not a real full double array!"  DF is complex, sparse or not double
 %
 %   Accuracy: an approximation, with an absolute error that depends on DF.
 %   It is worst as DF approaches 4 (about 1.6e-3) and shrinks as DF grows

@@ -8,23 +8,26 @@
 %   I_X(A, B) = 1 - I_(1-X)(B, A).
 %
 %   Inputs:
-%     A, B  full doubles, A > 0 and B > 0; only their first elements are read.
-%     X     full double in [0, 1]; only its first element is read.
+%     A, B  real full doubles, A > 0 and B > 0; only their first elements are read.
+%     X     real full double in [0, 1]; only its first element is read.
 %   Output:
-%     F     1-by-1 double; NaN inputs give NaN.
+%     F     1-by-1 double; NaN inputs give NaN. A fraction that has not
+%           converged after 2^22 steps gives NaN, never an unconverged value.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "Three input!"                                  not exactly three inputs
-%     "The first input is empty!"                     A is empty
-%     "The second input is empty!"                    B is empty
-%     "The third input is empty!"                     X is empty
-%     "The first input is not a full double array!"   A is not a full double
-%     "The second input is not a full double array!"  B is not a full double
-%     "The third input is not a full double array!"   X is not a full double
+%     "Three input!"                                       not exactly three inputs
+%     "The first input is empty!"                          A is empty
+%     "The second input is empty!"                         B is empty
+%     "The third input is empty!"                          X is empty
+%     "The first input is not a real full double array!"   A is complex, sparse or not double
+%     "The second input is not a real full double array!"  B is complex, sparse or not double
+%     "The third input is not a real full double array!"   X is complex, sparse or not double
 %
-%   Accuracy: near full double precision where the fraction converges; the
-%   number of steps it needs grows with max(A, B). See docs/accuracy.md in
-%   the toolbox sources for where I_X = FRONTFACTOR * CONTFRAC / A is valid.
+%   Accuracy: near full double precision where the fraction converges. The
+%   steps it needs grow roughly like sqrt(max(A, B)): a few hundred for A
+%   and B up to 1e6, about 440 thousand at A = B = 1e15. See
+%   docs/accuracy.md in the toolbox sources for where
+%   I_X = FRONTFACTOR * CONTFRAC / A is valid.
 %
 %   Example:
 %     f = contfrac(2, 3, 0.2)

@@ -8,20 +8,20 @@
 %   I_X(A, B) = 1 - I_(1-X)(B, A).
 %
 %   Inputs:
-%     A, B  full doubles, A > 0 and B > 0; only their first elements are read.
-%     X     full double in [0, 1]; only its first element is read.
+%     A, B  real full doubles, A > 0 and B > 0; only their first elements are read.
+%     X     real full double in [0, 1]; only its first element is read.
 %   Output:
 %     F     1-by-1 double. X = 0 or X = 1 gives 0 (for A, B > 0); X outside
 %           [0, 1] gives NaN.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "Three input!"                                  not exactly three inputs
-%     "The first input is empty!"                     A is empty
-%     "The second input is empty!"                    B is empty
-%     "The thrid input is empty!"                     X is empty
-%     "The first input is not a full double array!"   A is not a full double
-%     "The second input is not a full double array!"  B is not a full double
-%     "The third input is not a full double array!"   X is not a full double
+%     "Three input!"                                       not exactly three inputs
+%     "The first input is empty!"                          A is empty
+%     "The second input is empty!"                         B is empty
+%     "The thrid input is empty!"                          X is empty
+%     "The first input is not a real full double array!"   A is complex, sparse or not double
+%     "The second input is not a real full double array!"  B is complex, sparse or not double
+%     "The third input is not a real full double array!"   X is complex, sparse or not double
 %
 %   Accuracy: each of the three log-gamma values is within 2e-10 (see
 %   LANCZOSLOG), and their errors enter the exponent, so the relative error

@@ -3,14 +3,14 @@
 %   Lanczos approximation.
 %
 %   Input:
-%     X  full double; only its first element is read.
+%     X  real full double; only its first element is read.
 %   Output:
 %     Y  1-by-1 double.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "Only input!"                                   not exactly one input
-%     "The first time series is empty!"               X is empty
-%     "The first input is not a full double array!"   X is not a full double
+%     "Only input!"                                       not exactly one input
+%     "The first time series is empty!"                   X is empty
+%     "The first input is not a real full double array!"  X is complex, sparse or not double
 %
 %   Accuracy and range:
 %     - within 2e-10 (absolute) of ln(Gamma(X)) for 1e-6 <= X <= 1000; the

@@ -8,18 +8,18 @@
 %   T = +-Inf. T = RSIGNIF(...) computes T only.
 %
 %   Inputs:
-%     R, DF, TINY  full doubles; only their first elements are read.
+%     R, DF, TINY  real full doubles; only their first elements are read.
 %   Outputs:
 %     T, Z  1-by-1 doubles. A negative DF with |R| < 1 gives T = NaN.
 %
 %   Errors (the call ends with one of these texts, checked in this order):
-%     "You have to input three parameters!"           not exactly three inputs
-%     "r is empty!"                                   R is empty
-%     "df is empty!"                                  DF is empty
-%     "tiny is empty!"                                TINY is empty
-%     "The first input is not a full double array!"   R is not a full double
-%     "The second input is not a full double array!"  DF is not a full double
-%     "The third input is not a full double array!"   TINY is not a full double
+%     "You have to input three parameters!"                not exactly three inputs
+%     "r is empty!"                                        R is empty
+%     "df is empty!"                                       DF is empty
+%     "tiny is empty!"                                     TINY is empty
+%     "The first input is not a real full double array!"   R is complex, sparse or not double
+%     "The second input is not a real full double array!"  DF is complex, sparse or not double
+%     "The third input is not a real full double array!"   TINY is complex, sparse or not double
 %
 %   Accuracy: Z is the logarithm of a ratio that tends to 1 as R tends to 0,
 %   so it loses relative accuracy for |R| below about 1e-8 (atanh(R) keeps

@@ -21,6 +21,8 @@ namespace {
 const fs::path TOOLBOX = NUMTBX_TOOLBOX_DIR;
 const fs::path LANCZOSLOG = TOOLBOX / (std::string("lanczoslog") + mxhost::plugin_suffix());
 const fs::path BITREVORDER = TOOLBOX / "@lowdiscset" / "private" / (std::string("bitrevOrder") + mxhost::plugin_suffix());
+// bitrevOrder loads the toolbox's message library from its own folder.
+const fs::path MESSAGES = BITREVORDER.parent_path() / "libnumtbx_msg.so";
 
 // A fresh folder, removed with the object.
 struct Folder {
@@ -32,6 +34,7 @@ struct Folder {
                ("numtbx-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 std::to_string(count++) + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path);
+        fs::copy_file(MESSAGES, path / MESSAGES.filename());
     }
     ~Folder() { std::error_code ec; fs::remove_all(path, ec); }
     // Puts `plugin` in place as swap: a new file renamed over the old one,
@@ -112,6 +115,7 @@ TEST(Loader, FindsClassPrivatePluginsOnce)
     Folder top;
     fs::create_directories(top.path / "@pts" / "private");
     fs::copy_file(BITREVORDER, top.path / "@pts" / "private" / (std::string("swap") + mxhost::plugin_suffix()));
+    fs::copy_file(MESSAGES, top.path / "@pts" / "private" / MESSAGES.filename());
     mxhost::Loader loader({top.path.string()});
     loader.set_recheck_interval(1h);
     EXPECT_EQ(call_swap(loader), CELL);

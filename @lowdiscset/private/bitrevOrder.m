@@ -14,6 +14,11 @@
 %
 %   Errors (identifiers):
 %     numtbx:lowdiscset:NumInputsBitrevOrder  no input, or more than two
+%     numtbx:lowdiscset:BasesNotRealDouble    BASES is not a real full double
+%                                             array (another class, sparse
+%                                             or complex)
+%     numtbx:lowdiscset:BaseTooLarge          the rows would hold more than
+%                                             2^60 - 1 values in all
 %     numtbx:lowdiscset:OnlyOneBasePerm       two inputs, BASE with more
 %                                             than one element
 %     numtbx:lowdiscset:NoPermDataForBase     the table has no cell k

@@ -2,7 +2,7 @@ function [passed, failed] = toolbox_checks(cases_dir)
 % Checks of the toolbox as its users meet it: help texts beside the
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse.
-checks = {@() help_of_plugins(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
 passed = 0;
 failed = 0;
@@ -53,7 +53,24 @@ ok = isempty(problems);
 what = ['help of the plug-ins: ' strjoin(problems, '; ')];
 end
 
-function messages = expected_errors(file)
+function [ok, what] = help_of_bitrevOrder(cases_dir)
+% The private plug-in's help file, beside it, names every identifier the
+% case table expects of it.
+text = fileread(fullfile(fileparts(which('lowdiscset')), 'private', 'bitrevOrder.m'));
+missing = {};
+for id = expected_errors(fullfile(cases_dir, 'bitrevOrder.tsv'), 'id: ')
+    if isempty(strfind(text, id{1}))
+        missing{end + 1} = id{1}; %#ok<AGROW>
+    end
+end
+ok = strncmp(text, '%BITREVORDER', 12) && isempty(missing);
+what = ['help of bitrevOrder, lacking: ' strjoin(missing, ', ')];
+end
+
+function messages = expected_errors(file, kind)
+if nargin < 2
+    kind = 'error: ';
+end
 messages = {};
 fid = fopen(file, 'r');
 while true
@@ -62,8 +79,8 @@ while true
         break;
     end
     columns = regexp(regexprep(line, '\r$', ''), '\t', 'split');
-    if numel(columns) >= 2 && strncmp(columns{2}, 'error: ', 7)
-        messages{end + 1} = columns{2}(8:end); %#ok<AGROW>
+    if numel(columns) >= 2 && strncmp(columns{2}, kind, numel(kind))
+        messages{end + 1} = columns{2}(numel(kind) + 1:end); %#ok<AGROW>
     end
 end
 fclose(fid);
