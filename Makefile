@@ -1,12 +1,15 @@
 # make        build everything into build/
 # make check  build, then run every test
 # make demo   build, then run the demo analysis through mexhost
+# make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+# Debian's python3 with python3-mpmath, -numpy, -scipy and -matplotlib.
+PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check demo octave-demo octave-pkg bench clean
+.PHONY: all configure check demo octave-demo octave-pkg bench accuracy clean
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -36,6 +39,9 @@ demo: all
 
 octave-demo: all
 	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
+
+accuracy: all
+	$(PYTHON) docs/make_accuracy.py --mexhost $(BUILD)/bin/mexhost
 
 bench: all
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
