@@ -8,6 +8,7 @@ set(NUMTBX_SKIPPED_HOSTS "")
 
 # Hosts are looked for again on every configure, so that one installed after
 # the first configure is used; CI is read from the environment each time.
+# A host is what PATH finds, so that PATH decides which one a build uses.
 foreach(program NUMTBX_MINGW_CXX NUMTBX_MINGW_OBJDUMP NUMTBX_WINE NUMTBX_MKOCTFILE NUMTBX_OCTAVE_CLI)
   unset(${program} CACHE)
 endforeach()
@@ -25,9 +26,9 @@ function(numtbx_missing_host what)
 endfunction()
 
 # --- Windows ---------------------------------------------------------------
-find_program(NUMTBX_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
-find_program(NUMTBX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
-find_program(NUMTBX_WINE NAMES wine wine64)
+find_program(NUMTBX_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++ NO_CMAKE_SYSTEM_PATH)
+find_program(NUMTBX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CMAKE_SYSTEM_PATH)
+find_program(NUMTBX_WINE NAMES wine wine64 NO_CMAKE_SYSTEM_PATH)
 if(NUMTBX_MINGW_CXX)
   ExternalProject_Add(win64
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -52,8 +53,8 @@ else()
 endif()
 
 # --- GNU Octave ------------------------------------------------------------
-find_program(NUMTBX_MKOCTFILE NAMES mkoctfile)
-find_program(NUMTBX_OCTAVE_CLI NAMES octave-cli octave)
+find_program(NUMTBX_MKOCTFILE NAMES mkoctfile NO_CMAKE_SYSTEM_PATH)
+find_program(NUMTBX_OCTAVE_CLI NAMES octave-cli octave NO_CMAKE_SYSTEM_PATH)
 if(NUMTBX_MKOCTFILE AND NUMTBX_OCTAVE_CLI)
   set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
   file(GLOB_RECURSE shared_headers CONFIGURE_DEPENDS
