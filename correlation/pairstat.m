@@ -30,7 +30,9 @@
 %
 %   Accuracy: the means and sums each use one accumulator, added in index
 %   order, and the squares of the data are formed directly, so
-%     - data above about 1e154 in magnitude overflow (Inf or NaN results);
+%     - data above about 1e154 in magnitude overflow: the squares of the
+%       centred values pass the largest double from about 1.3e154/sqrt(n),
+%       and r is then 0 or NaN;
 %     - data with a large offset against their spread lose accuracy in r;
 %     - z loses relative accuracy for |r| below about 1e-8.
 %   See docs/accuracy.md in the toolbox sources for the measured errors.

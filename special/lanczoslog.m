@@ -14,7 +14,8 @@
 %
 %   Accuracy and range:
 %     - within 2e-10 (absolute) of ln(Gamma(X)) for 1e-6 <= X <= 1000; the
-%       worst error measured there is 1.80e-10, near X = 995.5;
+%       worst error measured there is about 1.8e-10, near the top of the
+%       range (X = 995.5 to 1000);
 %     - +Inf for 0 <= X below about 5.8e-307 and for X above about 2.56e305;
 %     - NaN for X = -0, X = Inf and NaN;
 %     - no reflection: negative X gives NaN or +-Inf, not ln|Gamma(X)|.
