@@ -2,6 +2,8 @@
 # make check  build, then run every test
 # make demo   build, then run the demo analysis through mexhost
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
+# make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
+# make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -9,7 +11,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check demo octave-demo octave-pkg bench accuracy clean
+.PHONY: all configure check demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -45,6 +47,23 @@ accuracy: all
 
 bench: all
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# The sanitizer builds use clang and keep to their own folders.
+SANITIZE_CMAKE = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUMTBX_SANITIZE=ON
+check-asan:
+	$(CMAKE) -S . -B $(BUILD)/asan $(SANITIZE_CMAKE)
+	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
+	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+
+SECONDS ?= 60
+SEED ?= 1
+fuzz:
+	$(CMAKE) -S . -B $(BUILD)/fuzz $(SANITIZE_CMAKE) -DNUMTBX_FUZZ=ON
+	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS) --target random_calls fuzz_calls
+	$(BUILD)/fuzz/tests/fuzz/random_calls --seed $(SEED) --seconds $(SECONDS)
+	mkdir -p $(BUILD)/fuzz/corpus
+	$(BUILD)/fuzz/tests/fuzz/fuzz_calls -max_total_time=$(SECONDS) -seed=$(SEED) -timeout=20 -rss_limit_mb=4096 \
+	  -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/fuzz/corpus
 
 clean:
 	rm -rf $(BUILD)

@@ -51,7 +51,12 @@ function(numtbx_add_mex name)
   else()
     list(APPEND libs mat)
     target_link_options(${name} PRIVATE -Wl,--no-as-needed
-      "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mex.map" -Wl,--no-undefined)
+      "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mex.map")
+    if(NOT NUMTBX_SANITIZE)
+      # Under the sanitizers the runtime comes from the program that loads
+      # the plug-in, so its symbols are undefined here.
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${libs})
   if(PLUGIN_MESSAGES)

@@ -73,7 +73,9 @@ TEST(rsignif, BitForBit)
 TEST(rsignif, ClosedForms)
 {
     const Pair half = rsignif(0.5, 10, 0);
-    EXPECT_NEAR(half.z, std::atanh(0.5), 1e-16);
+    // atanh(0.5) = ln(3) / 2 = 0.5493061443340548457 (mpmath); a compiler's
+    // folding of std::atanh need not be the nearest double.
+    EXPECT_NEAR(half.z, 0.5493061443340548457, 1e-16);
     EXPECT_NEAR(half.t, std::sqrt(10 / 0.75) * 0.5, 1e-15);
     // 0.5 ln(2 / 1e-20) from mpmath: 23.37242452022043...
     EXPECT_NEAR(rsignif(1, 10, 1e-20).z, 23.37242452022043, 1e-14);
