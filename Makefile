@@ -11,7 +11,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
+.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -35,6 +35,10 @@ check: all
 # The Octave package build/dist/numtbx-VERSION.tar.gz (pkg install builds it).
 octave-pkg: configure
 	$(CMAKE) --build $(BUILD) --target octave_pkg
+
+# 10^8 random inputs per function against LLVM's libc, and the hard cases
+check-math-full: all
+	$(CMAKE) --build $(BUILD) --target check-math-full
 
 demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost

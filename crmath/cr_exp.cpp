@@ -15,19 +15,64 @@
 
 namespace crmath {
 
-namespace {
-
 using namespace detail;
 using namespace tables;
 
-double exp_accurate(double x, int64_t n, int j, int k)
+namespace detail {
+
+namespace {
+
+// x = (128 k + j) ln 2 / 128 + r: n = 128 k + j as a double and an integer.
+struct ExpSplit {
+    double kd;
+    int64_t n;
+    int j, k;
+};
+
+ExpSplit exp_split(double x)
 {
+    const double kd = (x * EXP_INV_L + SHIFTER) - SHIFTER;  // nearest integer to x 128 / ln 2
+    const int64_t n = static_cast<int64_t>(kd);
+    const int j = static_cast<int>(static_cast<uint64_t>(n) & 127);
+    return {kd, n, j, static_cast<int>((n - j) / 128)};
+}
+
+}  // namespace
+
+bool exp_fast(double x, double& y)
+{
+    const ExpSplit s = exp_split(x);
+    const double r1 = x - s.kd * EXP_L_HI;  // exact: kd EXP_L_HI has at most 53 bits and is near x
+    const DD r = two_sum(r1, -(s.kd * EXP_L_LO));
+    const double rh = r.hi, rl = r.lo;
+    const double ql = rl + rh * rl +
+        (rh * rh) * (0.5 + rh * (EXP_C3 + rh * (EXP_C4 + rh * (EXP_C5 + rh * EXP_C6))));
+    // 2^(j/128) (1 + rh + ql) with th rh split so that th * a is exact
+    const double th = EXP_T[s.j][0], tl = EXP_T[s.j][1];
+    double a, b;
+    split(rh, a, b);
+    const DD t = fast_two_sum(th, th * a);
+    const double low = t.lo + ((th * b + th * ql) + (tl + tl * (rh + ql)));
+    const DD v = fast_two_sum(t.hi, low);
+    const double err = v.hi * EXP_EPS;
+    const double up = v.hi + (v.lo + err);
+    if (up != v.hi + (v.lo - err)) return false;
+    // The result is normal and finite: scaling by 2^k is exact.
+    if (s.k > 1000) y = (up * pow2(s.k - 24)) * pow2(24);
+    else if (s.k < -1000) y = (up * pow2(s.k + 64)) * pow2(-64);
+    else y = up * pow2(s.k);
+    return true;
+}
+
+double exp_accurate(double x)
+{
+    const ExpSplit s = exp_split(x);
     // x = +-mant 2^(ex - 52), normal with ex >= -54, so the shift is at least 118
     const uint64_t u = bits_of(x);
     const int ex = static_cast<int>((u >> 52) & 0x7FF) - 1023;
     const int64_t m = static_cast<int64_t>((u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52));
-    const int64_t mant = (u >> 63) ? -m : m;
-    const Fixed r = fx_sub(fx_from_int(mant, ex - 52 + FRAC_BITS), fx_mul_int(fx_load(EXP_L_FX), n));
+    const Fixed r = fx_sub(fx_from_int((u >> 63) ? -m : m, ex - 52 + FRAC_BITS),
+                           fx_mul_int(fx_load(EXP_L_FX), s.n));
     Fixed one{};
     one.w[FX_LIMBS - 1] = 1;
     Fixed sum = one;
@@ -37,10 +82,10 @@ double exp_accurate(double x, int64_t n, int j, int k)
         if (fx_is_zero(term)) break;
         sum = fx_add(sum, term);
     }
-    return fx_to_double(fx_mul(sum, fx_load(EXP_T_FX[j])), k);
+    return fx_to_double(fx_mul(sum, fx_load(EXP_T_FX[s.j])), s.k);
 }
 
-}  // namespace
+}  // namespace detail
 
 double exp(double x)
 {
@@ -51,32 +96,10 @@ double exp(double x)
     if (x < EXP_UNDERFLOW) return 0.0;
     // |x| < 2^-54: e^x lies within half a unit of 1
     if (std::fabs(x) < TWO_M54) return 1.0;
-
-    const double kd = (x * EXP_INV_L + SHIFTER) - SHIFTER;  // nearest integer to x 128 / ln 2
-    const int64_t n = static_cast<int64_t>(kd);
-    const int j = static_cast<int>(static_cast<uint64_t>(n) & 127);
-    const int k = static_cast<int>((n - j) / 128);
-    if (x < EXP_NORMAL) return exp_accurate(x, n, j, k);
-
-    const double r1 = x - kd * EXP_L_HI;  // exact: kd EXP_L_HI has at most 53 bits and is near x
-    const DD r = two_sum(r1, -(kd * EXP_L_LO));
-    const double rh = r.hi, rl = r.lo;
-    const double ql = rl + rh * rl +
-        (rh * rh) * (0.5 + rh * (EXP_C3 + rh * (EXP_C4 + rh * (EXP_C5 + rh * EXP_C6))));
-    // 2^(j/128) (1 + rh + ql) with th rh split so that th * a is exact
-    const double th = EXP_T[j][0], tl = EXP_T[j][1];
-    double a, b;
-    split(rh, a, b);
-    const DD s = fast_two_sum(th, th * a);
-    const double low = s.lo + ((th * b + th * ql) + (tl + tl * (rh + ql)));
-    const DD y = fast_two_sum(s.hi, low);
-    const double err = y.hi * EXP_EPS;
-    const double up = y.hi + (y.lo + err);
-    if (up != y.hi + (y.lo - err)) return exp_accurate(x, n, j, k);
-    // The result is normal and finite: scaling by 2^k is exact.
-    if (k > 1000) return (up * pow2(k - 24)) * pow2(24);
-    if (k < -1000) return (up * pow2(k + 64)) * pow2(-64);
-    return up * pow2(k);
+    double y;
+    // Below EXP_NORMAL the result's last bit is coarser than the fast path's.
+    if (x >= EXP_NORMAL && detail::exp_fast(x, y)) return y;
+    return detail::exp_accurate(x);
 }
 
 }  // namespace crmath

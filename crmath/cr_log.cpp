@@ -7,7 +7,7 @@
 // or, in the cells from just below sqrt 2 up, T = -ln(2 r) and E = e + 1,
 // so that x near 1 from below meets no cancellation.
 // The fast path sums this in double-double with a relative error below
-// 2^-69 and keeps the result when both ends of the error bound round alike
+// 2^-96 + 2^-50 z^2 (at most 2^-66) and keeps the result when both ends of the error bound round alike
 // (all but about 1 input in 10^4). The others go to a 224-bit fixed-point
 // evaluation, far below the closeness of the hardest binary64 cases.
 #include <limits>
@@ -17,14 +17,64 @@
 
 namespace crmath {
 
-namespace {
-
 using namespace detail;
 using namespace tables;
 
-double log_accurate(int E, int cell, int64_t d)
+namespace detail {
+
+namespace {
+
+// x positive, finite and normal once scaled: x = 2^e M / 2^52.
+struct LogSplit {
+    int E, cell;
+    int64_t d;
+};
+
+LogSplit log_split(double x)
 {
-    const Fixed z = fx_from_int(d, FRAC_BITS - 63);
+    uint64_t u = bits_of(x);
+    int e;
+    if (u < (uint64_t{1} << 52)) {
+        u = bits_of(x * TWO_52);  // subnormal: scale up exactly
+        e = static_cast<int>(u >> 52) - 1023 - 52;
+    } else {
+        e = static_cast<int>(u >> 52) - 1023;
+    }
+    const uint64_t M = (u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int cell = static_cast<int>((M >> (52 - LOG_BITS)) & ((1u << LOG_BITS) - 1));
+    // M R < 2^64 and |M R - 2^63| <= 2^55
+    return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell] - (uint64_t{1} << 63))};
+}
+
+}  // namespace
+
+bool log_fast(double x, double& y)
+{
+    const LogSplit s = log_split(x);
+    const double dh = static_cast<double>(s.d);
+    const double zh = dh * TWO_M63;
+    const double zl = static_cast<double>(s.d - static_cast<int64_t>(dh)) * TWO_M63;
+
+    const DD z2 = two_prod(zh, zh);
+    const double ed = s.E;
+    const DD s1 = fast_two_sum(ed * LN2_HI, LOG_T[s.cell][0]);  // |E ln 2| > |T| unless E = 0
+    const DD s2 = two_sum(s1.hi, zh);
+    const DD s3 = two_sum(s2.hi, -0.5 * z2.hi);
+    const double poly = (zh * z2.hi) *
+        (LOG_C3 + zh * (LOG_C4 + zh * (LOG_C5 + zh * (LOG_C6 + zh * (LOG_C7 + zh * (LOG_C8 + zh * LOG_C9))))));
+    // -(z^2)/2 beyond z2.hi/2 is -z2.lo/2 - zh zl; z^3/3 beyond zh^3/3 is zh^2 zl.
+    const double low = s1.lo + s2.lo + s3.lo +
+        ((((ed * LN2_LO + LOG_T[s.cell][1]) + zl) - (0.5 * z2.lo + zh * zl)) + (z2.hi * zl + poly));
+    const DD r = fast_two_sum(s3.hi, low);
+    const double err = r.hi * (LOG_EPS + LOG_EPS_Z2 * z2.hi);
+    y = r.hi + (r.lo + err);
+    return y == r.hi + (r.lo - err);
+}
+
+double log_accurate(double x)
+{
+    const LogSplit s = log_split(x);
+    const Fixed z = fx_from_int(s.d, FRAC_BITS - 63);
     Fixed sum = z;
     Fixed power = z;
     for (uint32_t n = 2; n < 40; ++n) {
@@ -33,52 +83,26 @@ double log_accurate(int E, int cell, int64_t d)
         const Fixed term = fx_div_u32(power, n);
         sum = (n & 1) ? fx_add(sum, term) : fx_sub(sum, term);
     }
-    sum = fx_add(sum, fx_load(LOG_T_FX[cell]));
-    sum = fx_add(sum, fx_mul_int(fx_load(LN2_FX), E));
+    sum = fx_add(sum, fx_load(LOG_T_FX[s.cell]));
+    sum = fx_add(sum, fx_mul_int(fx_load(LN2_FX), s.E));
     return fx_to_double(sum, 0);
 }
 
-}  // namespace
+}  // namespace detail
 
 double log(double x)
 {
-    uint64_t u = bits_of(x);
-    int e;
+    const uint64_t u = detail::bits_of(x);
     // Not a positive normal number: zero, subnormal, negative, Inf or NaN.
     if (u - (uint64_t{1} << 52) >= (uint64_t{0x7FE} << 52)) {
         if (x != x) return x + x;
         if (x == 0.0) return -std::numeric_limits<double>::infinity();
         if (u >> 63) return std::numeric_limits<double>::quiet_NaN();
         if (u == (uint64_t{0x7FF} << 52)) return x;
-        u = bits_of(x * TWO_52);  // subnormal: scale up exactly
-        e = static_cast<int>(u >> 52) - 1023 - 52;
-    } else {
-        e = static_cast<int>(u >> 52) - 1023;
     }
-    const uint64_t M = (u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int cell = static_cast<int>((M >> (52 - LOG_BITS)) & ((1u << LOG_BITS) - 1));
-    const int E = e + (cell >= LOG_SPLIT ? 1 : 0);
-    // M R < 2^64 and |M R - 2^63| <= 2^55
-    const int64_t d = to_signed(M * LOG_R[cell] - (uint64_t{1} << 63));
-    const double dh = static_cast<double>(d);
-    const double zh = dh * TWO_M63;
-    const double zl = static_cast<double>(d - static_cast<int64_t>(dh)) * TWO_M63;
-
-    const DD z2 = two_prod(zh, zh);
-    const double ed = E;
-    const DD s1 = fast_two_sum(ed * LN2_HI, LOG_T[cell][0]);  // |E ln 2| > |T| unless E = 0
-    const DD s2 = two_sum(s1.hi, zh);
-    const DD s3 = two_sum(s2.hi, -0.5 * z2.hi);
-    const double poly = (zh * z2.hi) *
-        (LOG_C3 + zh * (LOG_C4 + zh * (LOG_C5 + zh * (LOG_C6 + zh * (LOG_C7 + zh * (LOG_C8 + zh * LOG_C9))))));
-    // -(z^2)/2 beyond z2.hi/2 is -z2.lo/2 - zh zl; z^3/3 beyond zh^3/3 is zh^2 zl.
-    const double low = s1.lo + s2.lo + s3.lo +
-        ((((ed * LN2_LO + LOG_T[cell][1]) + zl) - (0.5 * z2.lo + zh * zl)) + (z2.hi * zl + poly));
-    const DD y = fast_two_sum(s3.hi, low);
-    const double err = y.hi * LOG_EPS;
-    const double up = y.hi + (y.lo + err);
-    if (up == y.hi + (y.lo - err)) return up;
-    return log_accurate(E, cell, d);
+    double y;
+    if (detail::log_fast(x, y)) return y;
+    return detail::log_accurate(x);
 }
 
 }  // namespace crmath

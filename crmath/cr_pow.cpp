@@ -16,10 +16,10 @@
 
 namespace crmath {
 
-namespace {
-
 using namespace detail;
 using namespace tables;
+
+namespace {
 
 constexpr int BIG_LIMBS = 15;  // M^8 < 2^424, doubled remainders < 2^425
 
@@ -57,7 +57,7 @@ bool big_less(const Big& a, const Big& b)
     return false;
 }
 
-double pow_neg8_exact(uint64_t M, int e)
+double pow_neg8_integer(uint64_t M, int e)
 {
     Big w{};
     w.w[0] = static_cast<uint32_t>(M);
@@ -94,28 +94,34 @@ double pow_neg8_exact(uint64_t M, int e)
 
 }  // namespace
 
-double pow_neg8(double x)
+namespace detail {
+
+namespace {
+
+// |x| positive and finite: |x| = 2^e m, m = M / 2^52 in [1, 2).
+void pow_split(double x, int& e, uint64_t& M)
 {
-    uint64_t u = bits_of(x) & ~(uint64_t{1} << 63);  // an even power: the sign goes
-    const uint64_t inf = uint64_t{0x7FF} << 52;
-    if (u >= inf) return u > inf ? x + x : 0.0;
-    if (u == 0) return std::numeric_limits<double>::infinity();
-    int e;
+    uint64_t u = bits_of(x) & ~(uint64_t{1} << 63);
     if (u < (uint64_t{1} << 52)) {
         u = bits_of(from_bits(u) * TWO_52);  // subnormal: scale up exactly
         e = static_cast<int>(u >> 52) - 1023 - 52;
     } else {
         e = static_cast<int>(u >> 52) - 1023;
     }
-    const uint64_t frac = u & ((uint64_t{1} << 52) - 1);
+    M = (u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+}
+
+}  // namespace
+
+bool pow_neg8_fast(double x, double& y)
+{
+    int e;
+    uint64_t M;
+    pow_split(x, e, M);
     const int v = -8 * e;
-    if (frac == 0) {
-        // x = 2^e: the result 2^v is exact, or out of range
-        if (v > 1023) return std::numeric_limits<double>::infinity();
-        if (v < -1074) return 0.0;
-        return v >= -1022 ? pow2(v) : from_bits(uint64_t{1} << (v + 1074));
-    }
-    const double m = from_bits(frac | (uint64_t{0x3FF} << 52));
+    // 2^(v-8) < result < 2^v: normal and finite only for these v
+    if (v < -1014 || v > 1023) return false;
+    const double m = from_bits((M & ((uint64_t{1} << 52) - 1)) | (uint64_t{0x3FF} << 52));
     const DD m2 = two_prod(m, m);
     DD m4 = two_prod(m2.hi, m2.hi);
     m4 = fast_two_sum(m4.hi, m4.lo + 2.0 * (m2.hi * m2.lo));
@@ -125,14 +131,42 @@ double pow_neg8(double x)
     const double q = 1.0 / m8.hi;
     const DD p = two_prod(q, m8.hi);
     const double rho = ((1.0 - p.hi) - p.lo) - q * m8.lo;
-    const DD y = fast_two_sum(q, q * rho);  // in (2^-8, 1)
-    // 2^(v-8) < result < 2^v: normal and finite for these v
-    if (v >= -1014 && v <= 1023) {
-        const double err = y.hi * POW8_EPS;
-        const double up = y.hi + (y.lo + err);
-        if (up == y.hi + (y.lo - err)) return up * pow2(v);
+    const DD r = fast_two_sum(q, q * rho);  // in (2^-8, 1]
+    const double err = r.hi * POW8_EPS;
+    const double up = r.hi + (r.lo + err);
+    if (up != r.hi + (r.lo - err)) return false;
+    y = up * pow2(v);
+    return true;
+}
+
+double pow_neg8_exact(double x)
+{
+    int e;
+    uint64_t M;
+    pow_split(x, e, M);
+    if (M == (uint64_t{1} << 52)) {
+        // |x| = 2^e: the result 2^v is exact, or out of range
+        const int v = -8 * e;
+        if (v > 1023) return std::numeric_limits<double>::infinity();
+        if (v < -1074) return 0.0;
+        return v >= -1022 ? pow2(v) : from_bits(uint64_t{1} << (v + 1074));
     }
-    return pow_neg8_exact(frac | (uint64_t{1} << 52), e);
+    return pow_neg8_integer(M, e);
+}
+
+}  // namespace detail
+
+double pow_neg8(double x)
+{
+    const uint64_t u = detail::bits_of(x) & ~(uint64_t{1} << 63);  // an even power: the sign goes
+    const uint64_t inf = uint64_t{0x7FF} << 52;
+    if (u >= inf) return u > inf ? x + x : 0.0;
+    if (u == 0) return std::numeric_limits<double>::infinity();
+    if (u < (uint64_t{1023 - 128} << 52)) return std::numeric_limits<double>::infinity();  // |x| < 2^-128
+    if (u >= (uint64_t{1023 + 135} << 52)) return 0.0;  // |x| >= 2^135: at most 2^-1080
+    double y;
+    if (detail::pow_neg8_fast(x, y)) return y;
+    return detail::pow_neg8_exact(x);
 }
 
 double pow_half(double x)

@@ -104,5 +104,16 @@ bool fx_is_zero(const Fixed& a);
 // a * 2^k rounded to the nearest double.
 double fx_to_double(const Fixed& a, int k);
 
+// The two paths of each function, for the tests: a fast path gives false
+// where it cannot round; an accurate path takes any input its function
+// does not treat as a special value (for exp: EXP_UNDERFLOW <= x <=
+// EXP_OVERFLOW and |x| >= 2^-54).
+bool log_fast(double x, double& y);
+double log_accurate(double x);
+bool exp_fast(double x, double& y);  // x >= EXP_NORMAL
+double exp_accurate(double x);
+bool pow_neg8_fast(double x, double& y);
+double pow_neg8_exact(double x);
+
 }  // namespace detail
 }  // namespace crmath

@@ -851,7 +851,9 @@ constexpr double EXP_UNDERFLOW = -0x1.74910d52d3051p+9 /* 0xC0874910D52D3051 */;
 constexpr double EXP_NORMAL = -0x1.6232bdd7abcd2p+9 /* 0xC086232BDD7ABCD2 */;     // smallest x with exp(x) >= 2^-1022
 
 // Error bounds of the fast paths, relative to the result.
-constexpr double LOG_EPS = 0x1.0000000000000p-67 /* 0x3BC0000000000000 */;  // 2^-67
+// log: 2^-96 (table and ln 2 parts, sums) + 2^-50 z^2 (the terms from z^3 on).
+constexpr double LOG_EPS = 0x1.0000000000000p-96 /* 0x39F0000000000000 */;  // 2^-96
+constexpr double LOG_EPS_Z2 = 0x1.0000000000000p-50 /* 0x3CD0000000000000 */;  // 2^-50
 constexpr double EXP_EPS = 0x1.0000000000000p-66 /* 0x3BD0000000000000 */;  // 2^-66
 constexpr double POW8_EPS = 0x1.0000000000000p-95 /* 0x3A00000000000000 */;  // 2^-95
 

@@ -1,0 +1,363 @@
+// Proof of correct rounding of the crmath functions on many inputs:
+//   crmath_check random COUNT [SEED]   COUNT random inputs per function
+//   crmath_check hard FILE             the hard-to-round inputs of log in FILE
+// log and exp are compared with LLVM's libc, an independent correctly
+// rounded implementation linked into this program only. x^-8 is checked
+// against its exact value with integer arithmetic (LLVM's pow is not
+// correctly rounded there); LLVM's differences are counted beside it.
+// x^0.5 is compared with LLVM's pow(x, 0.5).
+// Each function also reports how often the fast path declined to round and
+// whether the accurate path was then right, and runs the accurate path
+// alone on one input in eight.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crmath.h"
+#include "crmath_detail.h"
+
+namespace NUMTBX_LLVMLIBC_NS {
+double log(double);
+double exp(double);
+double pow(double, double);
+}  // namespace NUMTBX_LLVMLIBC_NS
+
+namespace llvm = NUMTBX_LLVMLIBC_NS;
+
+namespace {
+
+uint64_t bits(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+double from_bits(uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+bool same(double a, double b)
+{
+    return bits(a) == bits(b) || (a != a && b != b);
+}
+
+// --- exact check of x^-8 -------------------------------------------------
+
+// A natural number in 32-bit limbs, least significant first.
+using Nat = std::vector<uint32_t>;
+
+Nat nat(uint64_t v)
+{
+    return {static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)};
+}
+
+Nat mul(const Nat& a, const Nat& b)
+{
+    Nat r(a.size() + b.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint64_t carry = 0;
+        for (size_t j = 0; j < b.size(); ++j) {
+            const uint64_t t = uint64_t{a[i]} * b[j] + r[i + j] + carry;
+            r[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        r[i + b.size()] = static_cast<uint32_t>(carry);
+    }
+    return r;
+}
+
+long bit_length(const Nat& a)
+{
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i]) {
+            long b = 31;
+            while (!((a[i] >> b) & 1)) --b;
+            return static_cast<long>(i) * 32 + b + 1;
+        }
+    return 0;
+}
+
+// Sign of N 2^s - 1 for an odd N.
+int cmp_one(const Nat& n, long s)
+{
+    const long top = bit_length(n) - 1 + s;  // N 2^s lies in [2^top, 2^(top+1))
+    if (top > 0) return 1;
+    if (top < 0) return -1;
+    return bit_length(n) == 1 ? 0 : 1;
+}
+
+// Is y the double nearest x^-8? With |x| = X 2^a, X odd, x^-8 = 1/(X^8 2^8a);
+// y is right when x^-8 lies strictly between the midpoints around y.
+bool pow_neg8_is_right(double x, double y)
+{
+    if (x != x) return y != y;
+    const uint64_t ux = bits(x) & ~(uint64_t{1} << 63);
+    if (ux == 0) return bits(y) == bits(1.0 / 0.0);
+    if (ux == bits(1.0 / 0.0)) return bits(y) == 0;
+    uint64_t X = ux & ((uint64_t{1} << 52) - 1);
+    long a = -1074;
+    if (ux >> 52) {
+        X |= uint64_t{1} << 52;
+        a = static_cast<long>(ux >> 52) - 1075;
+    }
+    while (!(X & 1)) {
+        X >>= 1;
+        ++a;
+    }
+    Nat x8 = mul(nat(X), nat(X));
+    x8 = mul(x8, x8);
+    x8 = mul(x8, x8);
+    const uint64_t uy = bits(y);
+    if (uy >> 63) return false;
+    if (uy == bits(1.0 / 0.0))  // x^-8 >= (2^54 - 1) 2^970
+        return cmp_one(mul(nat((uint64_t{1} << 54) - 1), x8), 970 + 8 * a) <= 0;
+    if (uy == 0)  // x^-8 <= 2^-1075
+        return cmp_one(x8, 8 * a - 1075) >= 0;
+    if (uy > bits(1.0 / 0.0)) return false;
+    uint64_t Y = uy & ((uint64_t{1} << 52) - 1);
+    long b = -1074;
+    if (uy >> 52) {
+        Y |= uint64_t{1} << 52;
+        b = static_cast<long>(uy >> 52) - 1075;
+    }
+    // upper midpoint (2Y + 1) 2^(b-1): 1 < that times x^8
+    if (cmp_one(mul(nat(2 * Y + 1), x8), b - 1 + 8 * a) <= 0) return false;
+    // lower midpoint, a quarter unit below a power of two with a finer binade beneath
+    if (Y == (uint64_t{1} << 52) && b > -1074)
+        return cmp_one(mul(nat(4 * Y - 1), x8), b - 2 + 8 * a) < 0;
+    return cmp_one(mul(nat(2 * Y - 1), x8), b - 1 + 8 * a) < 0;
+}
+
+// --- inputs ----------------------------------------------------------------
+
+struct Gen {
+    std::mt19937_64 g;
+    explicit Gen(uint64_t seed) : g(seed) {}
+    uint64_t u() { return g(); }
+    double unit() { return static_cast<double>(g() >> 11) * 0x1p-53; }  // [0, 1)
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    double any() { return from_bits(g()); }  // every double, NaN and Inf included
+    // 1 + d or d for a random d = +-m 2^-k, k in [1, 60]
+    double small(double around)
+    {
+        const double m = 1.0 + unit();
+        const int k = 1 + static_cast<int>(g() % 60);
+        const double d = (g() & 1 ? m : -m) * from_bits(static_cast<uint64_t>(1023 - k) << 52);
+        return around + d;
+    }
+};
+
+double log_input(Gen& g, uint64_t i)
+{
+    switch (i % 5) {
+    case 0: return from_bits(g.u() & 0x7FEFFFFFFFFFFFFFu);  // every positive finite double
+    case 1: return from_bits(g.u() & 0x000FFFFFFFFFFFFFu);  // subnormals
+    case 2: return g.small(1.0);                            // near 1
+    case 3: return g.uniform(0.5, 2.0);
+    default: return g.any();
+    }
+}
+
+double exp_input(Gen& g, uint64_t i)
+{
+    switch (i % 6) {
+    case 0: return g.uniform(-746.0, 710.0);        // the whole finite range
+    case 1: return g.uniform(700.0, 709.8);         // near overflow
+    case 2: return g.uniform(-745.2, -700.0);       // near underflow, subnormal results
+    case 3: return g.small(0.0);                    // near 0
+    case 4: return g.uniform(-2.0, 2.0);
+    default: return g.any();
+    }
+}
+
+double pow_input(Gen& g, uint64_t i)
+{
+    switch (i % 4) {
+    case 0: return g.any();
+    case 1: return g.uniform(0x1p126, 0x1p135);         // subnormal results
+    case 2: return g.uniform(0x1p-129, 0x1p-127) * (g.u() & 1 ? 1 : -1);  // near overflow
+    default: return g.uniform(0.25, 4.0);
+    }
+}
+
+struct Tally {
+    const char* name;
+    uint64_t inputs = 0, differ = 0, declined = 0, declined_wrong = 0, alone = 0, alone_wrong = 0;
+    uint64_t reference_differ = 0;  // pow only: LLVM's differences from the exact value
+    bool paths = true;
+    const char* reference = "against LLVM libc";
+    void print() const
+    {
+        if (!paths) {
+            std::printf("crmath %s checks: %" PRIu64 " inputs, %" PRIu64 " different from LLVM libc\n", name, inputs, differ);
+            return;
+        }
+        std::printf("crmath %s checks: %" PRIu64 " inputs, %" PRIu64 " wrong; fast path declined %" PRIu64
+                    " (%" PRIu64 " wrong after the accurate path); accurate path alone on %" PRIu64 ", %" PRIu64
+                    " wrong (%s)",
+                    name, inputs, differ, declined, declined_wrong, alone, alone_wrong, reference);
+        if (reference_differ) std::printf("; LLVM libc misrounds %" PRIu64, reference_differ);
+        std::printf("\n");
+    }
+    bool ok() const { return differ == 0 && declined_wrong == 0 && alone_wrong == 0; }
+};
+
+void report(const char* f, double x, double got, double want)
+{
+    static int shown = 0;
+    if (shown++ < 20)
+        std::printf("  %s(%a) = %a, expected %a\n", f, x, got, want);
+}
+
+void check_log(Tally& t, double x, bool alone)
+{
+    ++t.inputs;
+    const double want = llvm::log(x);
+    const double got = crmath::log(x);
+    if (!same(got, want)) {
+        ++t.differ;
+        report("log", x, got, want);
+    }
+    if (!(x > 0.0 && x < 1.0 / 0.0)) return;
+    double y;
+    if (!crmath::detail::log_fast(x, y)) {
+        ++t.declined;
+        if (!same(got, want)) ++t.declined_wrong;
+    }
+    if (alone) {
+        ++t.alone;
+        const double a = crmath::detail::log_accurate(x);
+        if (!same(a, want)) {
+            ++t.alone_wrong;
+            report("log_accurate", x, a, want);
+        }
+    }
+}
+
+void check_exp(Tally& t, double x, bool alone)
+{
+    ++t.inputs;
+    const double want = llvm::exp(x);
+    const double got = crmath::exp(x);
+    if (!same(got, want)) {
+        ++t.differ;
+        report("exp", x, got, want);
+    }
+    using namespace crmath::tables;
+    if (!(x >= EXP_UNDERFLOW && x <= EXP_OVERFLOW) || (x > -TWO_M54 && x < TWO_M54)) return;
+    double y;
+    if (x >= EXP_NORMAL && !crmath::detail::exp_fast(x, y)) {
+        ++t.declined;
+        if (!same(got, want)) ++t.declined_wrong;
+    }
+    if (alone) {
+        ++t.alone;
+        const double a = crmath::detail::exp_accurate(x);
+        if (!same(a, want)) {
+            ++t.alone_wrong;
+            report("exp_accurate", x, a, want);
+        }
+    }
+}
+
+void check_pow_neg8(Tally& t, double x, bool alone)
+{
+    ++t.inputs;
+    const double got = crmath::pow_neg8(x);
+    if (!pow_neg8_is_right(x, got)) {
+        ++t.differ;
+        report("pow_neg8", x, got, llvm::pow(x, -8.0));
+    }
+    if (!same(got, llvm::pow(x, -8.0))) ++t.reference_differ;  // ours is right, so LLVM's is not
+    const uint64_t u = bits(x) & ~(uint64_t{1} << 63);
+    if (u == 0 || u >= bits(1.0 / 0.0)) return;
+    double y;
+    // pow_neg8 sends |x| < 2^-128 to +Inf and |x| >= 2^135 to +0 before either path
+    const bool tried = u >= bits(0x1p-128) && u < bits(0x1p135);
+    if (tried && !crmath::detail::pow_neg8_fast(x, y)) {
+        ++t.declined;
+        if (!pow_neg8_is_right(x, got)) ++t.declined_wrong;
+    }
+    if (alone) {
+        ++t.alone;
+        const double a = crmath::detail::pow_neg8_exact(x);
+        if (!pow_neg8_is_right(x, a)) {
+            ++t.alone_wrong;
+            report("pow_neg8_exact", x, a, got);
+        }
+    }
+}
+
+void check_pow_half(Tally& t, double x)
+{
+    ++t.inputs;
+    const double want = llvm::pow(x, 0.5);
+    const double got = crmath::pow_half(x);
+    if (!same(got, want)) {
+        ++t.differ;
+        report("pow_half", x, got, want);
+    }
+}
+
+int run_random(uint64_t count, uint64_t seed)
+{
+    Tally tl{"log"}, te{"exp"}, tp{"pow(x, -8)"}, th{"pow(x, 0.5)"};
+    tp.reference = "against the exact value";
+    th.paths = false;
+    Gen g(seed);
+    for (uint64_t i = 0; i < count; ++i) {
+        const bool alone = (i & 7) == 0;
+        check_log(tl, log_input(g, i), alone);
+        check_exp(te, exp_input(g, i), alone);
+        check_pow_neg8(tp, pow_input(g, i), alone);
+        check_pow_half(th, i & 1 ? g.any() : g.uniform(0.0, 4.0));
+    }
+    tl.print();
+    te.print();
+    tp.print();
+    th.print();
+    return tl.ok() && te.ok() && tp.ok() && th.ok() ? 0 : 1;
+}
+
+int run_hard(const char* path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        const char* ci = std::getenv("CI");
+        std::printf("hard-to-round cases: %s not found%s\n", path,
+                    ci && std::string(ci) == "true" ? "; required under CI" : "; skipped (set NUMTBX_TESTDATA)");
+        return ci && std::string(ci) == "true" ? 1 : 77;
+    }
+    Tally t{"log hard-to-round"};
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        char* end = nullptr;
+        const double x = std::strtod(line.c_str(), &end);
+        if (end == line.c_str()) continue;
+        check_log(t, x, true);
+    }
+    t.print();
+    return t.ok() && t.inputs > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "random")
+        return run_random(std::strtoull(argv[2], nullptr, 10), argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
+    if (argc == 3 && std::string(argv[1]) == "hard") return run_hard(argv[2]);
+    std::fprintf(stderr, "usage: crmath_check random COUNT [SEED] | hard FILE\n");
+    return 2;
+}

@@ -1,0 +1,143 @@
+// Special values and a few exact results of the crmath functions. Finite
+// expected values are mpmath at 300 bits rounded once (tests/reference).
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "crmath.h"
+
+namespace {
+
+const double INF = std::numeric_limits<double>::infinity();
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+uint64_t bits(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+double from_bits(uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+struct Case {
+    double x;
+    double expected;  // NaN: any NaN
+    const char* why;
+};
+
+void check(const char* name, double (*f)(double), const Case& c)
+{
+    const double y = f(c.x);
+    if (c.expected != c.expected) {
+        EXPECT_TRUE(y != y) << name << "(" << c.x << ") = " << y << ": " << c.why;
+    } else {
+        EXPECT_EQ(bits(y), bits(c.expected)) << name << "(" << std::hexfloat << c.x << ") = " << y
+                                             << ", expected " << c.expected << ": " << c.why;
+    }
+}
+
+TEST(CrmathSpecial, Log)
+{
+    const Case cases[] = {
+        {+0.0, -INF, "log(+0) = -Inf"},
+        {-0.0, -INF, "log(-0) = -Inf"},
+        {-1.0, NaN, "log of a negative number"},
+        {-INF, NaN, "log(-Inf)"},
+        {-0x1p-1074, NaN, "negative subnormal"},
+        {INF, INF, "log(+Inf) = +Inf"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {1.0, +0.0, "log(1) = +0, not -0"},
+        {2.0, from_bits(0x3FE62E42FEFA39EF), "ln 2"},
+        {0.5, from_bits(0xBFE62E42FEFA39EF), "-ln 2"},
+        {10.0, from_bits(0x40026BB1BBB55516), "ln 10"},
+        {0x1.5bf0a8b145769p+1, 1.0, "the double nearest e"},
+        {0x1p-1074, from_bits(0xC0874385446D71C3), "least subnormal"},
+        {0x1p-1022, from_bits(0xC086232BDD7ABCD2), "least normal"},
+        {0x1.fffffffffffffp+1023, from_bits(0x40862E42FEFA39EF), "largest double"},
+        {0x1.fffffffffffffp-1, -0x1p-53, "one unit below 1: -2^-53 to rounding"},
+        {0x1.0000000000001p+0, from_bits(0x3CAFFFFFFFFFFFFF), "one unit above 1: just below 2^-52"},
+    };
+    for (const Case& c : cases) check("log", crmath::log, c);
+}
+
+TEST(CrmathSpecial, Exp)
+{
+    const Case cases[] = {
+        {+0.0, 1.0, "exp(+0) = 1"},
+        {-0.0, 1.0, "exp(-0) = 1"},
+        {INF, INF, "exp(+Inf) = +Inf"},
+        {-INF, +0.0, "exp(-Inf) = +0"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {1.0, from_bits(0x4005BF0A8B145769), "e"},
+        {-1.0, from_bits(0x3FD78B56362CEF38), "1/e"},
+        {0.5, from_bits(0x3FFA61298E1E069C), "sqrt e"},
+        {0x1p-54, 1.0, "within half a unit of 1"},
+        {-0x1p-53, 0x1.fffffffffffffp-1, "one unit below 1"},
+        {0x1.62e42fefa39efp+9, from_bits(0x7FEFFFFFFFFFFF2A), "largest x with a finite result"},
+        {0x1.62e42fefa39f0p+9, INF, "one unit higher overflows"},
+        {1000.0, INF, "overflow"},
+        {-0x1.6232bdd7abcd2p+9, from_bits(0x001000000000007C), "near the least normal"},
+        {-708.5, from_bits(0x000E6CF6D08897AC), "subnormal result"},
+        {-740.0, from_bits(0x0000000000000055), "subnormal result with 7 bits"},
+        {-0x1.74910d52d3051p+9, 0x1p-1074, "smallest x with a non-zero result"},
+        {-0x1.74910d52d3052p+9, +0.0, "one unit lower underflows to +0"},
+        {-1000.0, +0.0, "underflow"},
+    };
+    for (const Case& c : cases) check("exp", crmath::exp, c);
+}
+
+TEST(CrmathSpecial, PowNeg8)
+{
+    const Case cases[] = {
+        {+0.0, INF, "pow(+0, -8) = +Inf"},
+        {-0.0, INF, "pow(-0, -8) = +Inf"},
+        {INF, +0.0, "pow(+Inf, -8) = +0"},
+        {-INF, +0.0, "pow(-Inf, -8) = +0"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {1.0, 1.0, "pow(1, -8) = 1"},
+        {-1.0, 1.0, "an even power: the sign goes"},
+        {2.0, 0x1p-8, "exact"},
+        {-0.5, 256.0, "exact"},
+        {3.0, from_bits(0x3F23FA39AB547995), "1/6561"},
+        {7.0, from_bits(0x3E874843B1EE4C1E), "7^-8"},
+        {0.1, from_bits(0x4197D783FFFFFFFD), "the double nearest 0.1 is below it"},
+        {0x1p-127, 0x1p+1016, "exact, near the top"},
+        {0x1p-128, INF, "2^1024 overflows"},
+        {1e-40, INF, "overflow"},
+        {0x1p-1074, INF, "subnormal x overflows"},
+        {0x1p+134, 0x1p-1072, "exact subnormal result"},
+        {0x1p+135, +0.0, "2^-1080 underflows to +0"},
+        {0x1.7p+127, from_bits(0x002C14A56233A378), "subnormal result"},
+        {0x1.8p+130, from_bits(0x0000000027F47357), "subnormal result with 30 bits"},
+    };
+    for (const Case& c : cases) check("pow_neg8", crmath::pow_neg8, c);
+}
+
+TEST(CrmathSpecial, PowHalf)
+{
+    const Case cases[] = {
+        {+0.0, +0.0, "pow(+0, 0.5) = +0"},
+        {-0.0, +0.0, "pow(-0, 0.5) = +0, where sqrt gives -0"},
+        {-INF, INF, "pow(-Inf, 0.5) = +Inf, where sqrt gives NaN"},
+        {INF, INF, "pow(+Inf, 0.5) = +Inf"},
+        {-1.0, NaN, "a negative base"},
+        {-0x1p-1074, NaN, "a negative subnormal base"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {4.0, 2.0, "exact"},
+        {2.0, from_bits(0x3FF6A09E667F3BCD), "sqrt 2"},
+        {0x1p-1074, 0x1p-537, "least subnormal"},
+        {0x1p-1073, from_bits(0x1E66A09E667F3BCD), "2^-1073"},
+        {0x1.fffffffffffffp+1023, from_bits(0x5FEFFFFFFFFFFFFF), "largest double"},
+    };
+    for (const Case& c : cases) check("pow_half", crmath::pow_half, c);
+}
+
+}  // namespace
