@@ -9,7 +9,7 @@
 set -u
 kind=$1 toolbox=$2 objdump=$3
 shift 3
-failures=0 checked=0
+failures=0 checked=0 newest_glibc=""
 
 fail() { echo "FAIL $file: $*"; failures=$((failures + 1)); }
 
@@ -30,6 +30,12 @@ for contract in "$@"; do
     for lib in libmx.so libmat.so; do
       [[ " $needed " == *" $lib "* ]] || fail "does not list $lib as needed ($needed)"
     done
+    # Loads on every C library from 2.17 (CentOS 7) up: no newer symbol version.
+    glibc=$(readelf -W -V "$file" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/^GLIBC_//' | sort -V | tail -n 1)
+    if [ -n "$glibc" ] && [ "$(printf '%s\n' "$glibc" 2.17 | sort -V | tail -n 1)" != 2.17 ]; then
+      fail "needs GLIBC_$glibc ($(readelf -W --dyn-syms "$file" | grep -o "[A-Za-z0-9_]*@GLIBC_$glibc" | sort -u | tr '\n' ' ')), newer than GLIBC_2.17"
+    fi
+    newest_glibc="$newest_glibc ${file##*/}:${glibc:-none}"
     runpath=$(readelf -W -d "$file" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p' | tr '\n' ' ')
     if [ "$msg" = 1 ]; then
       [ "$runpath" = '$ORIGIN ' ] || fail "run path '$runpath', expected only \$ORIGIN"
@@ -75,5 +81,6 @@ for contract in "$@"; do
   fi
 done
 
+[ -n "$newest_glibc" ] && echo "newest GLIBC version needed:$newest_glibc"
 echo "$kind contract: $checked file(s) checked, $failures failure(s)"
 [ "$failures" = 0 ] && [ "$checked" -gt 0 ]
