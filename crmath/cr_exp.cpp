@@ -1,12 +1,12 @@
 // e^x for binary64, correctly rounded.
 //
-// x = (128 k + j) ln 2 / 128 + r with |r| <= ln 2 / 256, so that
-//   e^x = 2^k 2^(j/128) e^r.
-// The fast path evaluates 2^(j/128) (1 + q), q = e^r - 1, in double-double
-// with a relative error below 2^-68 and keeps the result when both ends of
-// the error bound round alike (all but about 1 input in 10^4). The others,
-// and every result below 2^-1022, whose last bit is coarser, go to a
-// 224-bit fixed-point evaluation.
+// x = (512 k + j) ln 2 / 512 + r with |r| <= ln 2 / 1024, so that
+//   e^x = 2^k 2^(j/512) e^r.
+// The fast path evaluates 2^(j/512) (1 + q), q = e^r - 1, in double-double
+// with a relative error below 2^-71 and keeps the result when both ends of
+// the error bound round alike, at the result's own last bit, subnormal or
+// not (all but a few inputs in 10^5). The others go to a 224-bit
+// fixed-point evaluation.
 #include <cmath>
 #include <limits>
 
@@ -22,32 +22,50 @@ namespace detail {
 
 namespace {
 
-// x = (128 k + j) ln 2 / 128 + r: n = 128 k + j as a double and an integer.
+// x = (512 k + j) ln 2 / 512 + r: n = 512 k + j as a double and an integer.
 struct ExpSplit {
     double kd;
     int64_t n;
     int j, k;
 };
 
-ExpSplit exp_split(double x)
+CRMATH_INLINE ExpSplit exp_split(double x)
 {
-    const double kd = (x * EXP_INV_L + SHIFTER) - SHIFTER;  // nearest integer to x 128 / ln 2
+    const double kd = (x * EXP_INV_L + SHIFTER) - SHIFTER;  // nearest integer to x 512 / ln 2
     const int64_t n = static_cast<int64_t>(kd);
-    const int j = static_cast<int>(static_cast<uint64_t>(n) & 127);
-    return {kd, n, j, static_cast<int>((n - j) / 128)};
+    const int j = static_cast<int>(static_cast<uint64_t>(n) & ((1u << EXP_BITS) - 1));
+    return {kd, n, j, static_cast<int>((n - j) / (1 << EXP_BITS))};
 }
 
-}  // namespace
+// A result below 2^-1022: its last bit is 2^-1074. With v = e^x 2^1074 =
+// (hi + lo) 2^(k+1074) (exact scalings), the result is the integer nearest v
+// when v + lo - err and v + lo + err round to the same one; the sums near a
+// half are taken with a margin for their own rounding.
+CRMATH_INLINE bool exp_subnormal(double hi, double lo, double err, int k, double& y)
+{
+    const double scale = pow2(k + 1074 - 64) * pow2(64);  // k + 1074 in [-2, 52]
+    const double vh = hi * scale, vl = lo * scale, ve = err * scale + TWO_M50;
+    const double n = (vh + TWO_52) - TWO_52;  // the nearest integer: 0 <= vh < 2^52
+    const double f = vh - n;                    // exact, |f| <= 1/2
+    const double above = f + (vl + ve), below = f + (vl - ve);
+    double m;
+    if (above < 0.5 && below > -0.5) m = n;
+    else if (below > 0.5 && above < 1.5) m = n + 1.0;
+    else if (above < -0.5 && below > -1.5) m = n - 1.0;
+    else return false;
+    y = from_bits(static_cast<uint64_t>(m));  // m 2^-1074; m = 2^52 is 2^-1022
+    return true;
+}
 
-bool exp_fast(double x, double& y)
+CRMATH_INLINE bool exp_fast_path(double x, double& y)
 {
     const ExpSplit s = exp_split(x);
     const double r1 = x - s.kd * EXP_L_HI;  // exact: kd EXP_L_HI has at most 53 bits and is near x
     const DD r = two_sum(r1, -(s.kd * EXP_L_LO));
     const double rh = r.hi, rl = r.lo;
-    const double ql = rl + rh * rl +
-        (rh * rh) * (0.5 + rh * (EXP_C3 + rh * (EXP_C4 + rh * (EXP_C5 + rh * EXP_C6))));
-    // 2^(j/128) (1 + rh + ql) with th rh split so that th * a is exact
+    const double rr = rh * rh;
+    const double ql = rl + rh * rl + rr * ((0.5 + rh * EXP_C3) + rr * (EXP_C4 + rh * EXP_C5));
+    // 2^(j/512) (1 + rh + ql) with th rh split so that th * a is exact
     const double th = EXP_T[s.j][0], tl = EXP_T[s.j][1];
     double a, b;
     split(rh, a, b);
@@ -55,6 +73,7 @@ bool exp_fast(double x, double& y)
     const double low = t.lo + ((th * b + th * ql) + (tl + tl * (rh + ql)));
     const DD v = fast_two_sum(t.hi, low);
     const double err = v.hi * EXP_EPS;
+    if (x < EXP_NORMAL) return exp_subnormal(v.hi, v.lo, err, s.k, y);
     const double up = v.hi + (v.lo + err);
     if (up != v.hi + (v.lo - err)) return false;
     // The result is normal and finite: scaling by 2^k is exact.
@@ -62,6 +81,13 @@ bool exp_fast(double x, double& y)
     else if (s.k < -1000) y = (up * pow2(s.k + 64)) * pow2(-64);
     else y = up * pow2(s.k);
     return true;
+}
+
+}  // namespace
+
+bool exp_fast(double x, double& y)
+{
+    return exp_fast_path(x, y);
 }
 
 double exp_accurate(double x)
@@ -97,8 +123,7 @@ double exp(double x)
     // |x| < 2^-54: e^x lies within half a unit of 1
     if (std::fabs(x) < TWO_M54) return 1.0;
     double y;
-    // Below EXP_NORMAL the result's last bit is coarser than the fast path's.
-    if (x >= EXP_NORMAL && detail::exp_fast(x, y)) return y;
+    if (detail::exp_fast_path(x, y)) return y;
     return detail::exp_accurate(x);
 }
 

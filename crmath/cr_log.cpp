@@ -1,14 +1,14 @@
 // ln x for binary64, correctly rounded.
 //
-// x = 2^e m with m in [1, 2). The top 8 fraction bits of m pick a cell and
-// its r = R / 2^11 close to 1/m, so that z = m r - 1 is small (|z| <= 2^-8)
-// and, with M and R integers, exactly (M R - 2^63) / 2^63. Then
+// x = 2^e m with m in [1, 2). The nearest 1 + i/512 to m picks a cell and
+// its r = R / 2^20 close to 1/m, so that z = m r - 1 is small (|z| <= 2^-10)
+// and, with M and R integers, exactly (M R - 2^72) / 2^72. Then
 //   ln x = E ln 2 + T + ln(1 + z),  T = -ln r  (E = e),
 // or, in the cells from just below sqrt 2 up, T = -ln(2 r) and E = e + 1,
 // so that x near 1 from below meets no cancellation.
 // The fast path sums this in double-double with a relative error below
-// 2^-96 + 2^-50 z^2 (at most 2^-66) and keeps the result when both ends of the error bound round alike
-// (all but about 1 input in 10^4). The others go to a 224-bit fixed-point
+// 2^-90 + 2^-50 z^2 and keeps the result when both ends of the error bound round alike
+// (all but a few inputs in 10^5). The others go to a 224-bit fixed-point
 // evaluation, far below the closeness of the hardest binary64 cases.
 #include <limits>
 
@@ -27,10 +27,10 @@ namespace {
 // x positive, finite and normal once scaled: x = 2^e M / 2^52.
 struct LogSplit {
     int E, cell;
-    int64_t d;
+    int64_t d;  // z = d / 2^72
 };
 
-LogSplit log_split(double x)
+CRMATH_INLINE LogSplit log_split(double x)
 {
     uint64_t u = bits_of(x);
     int e;
@@ -41,27 +41,28 @@ LogSplit log_split(double x)
         e = static_cast<int>(u >> 52) - 1023;
     }
     const uint64_t M = (u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int cell = static_cast<int>((M >> (52 - LOG_BITS)) & ((1u << LOG_BITS) - 1));
-    // M R < 2^64 and |M R - 2^63| <= 2^55
-    return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell] - (uint64_t{1} << 63))};
+    // the nearest 1 + i/512: cell i in [0, 512]
+    const int cell = static_cast<int>((((M >> (52 - LOG_BITS - 1)) + 1) >> 1) - (uint64_t{1} << LOG_BITS));
+    // M R - 2^72 = z 2^72 with |z| < 2^-9 fits 64 bits, so the product
+    // taken modulo 2^64 is it exactly.
+    return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell])};
 }
 
-}  // namespace
-
-bool log_fast(double x, double& y)
+CRMATH_INLINE bool log_fast_path(double x, double& y)
 {
     const LogSplit s = log_split(x);
     const double dh = static_cast<double>(s.d);
-    const double zh = dh * TWO_M63;
-    const double zl = static_cast<double>(s.d - static_cast<int64_t>(dh)) * TWO_M63;
+    const double zh = dh * TWO_M72;
+    const double zl = static_cast<double>(s.d - static_cast<int64_t>(dh)) * TWO_M72;
 
-    const DD z2 = two_prod(zh, zh);
+    const DD z2 = two_square(zh);
     const double ed = s.E;
     const DD s1 = fast_two_sum(ed * LN2_HI, LOG_T[s.cell][0]);  // |E ln 2| > |T| unless E = 0
-    const DD s2 = two_sum(s1.hi, zh);
-    const DD s3 = two_sum(s2.hi, -0.5 * z2.hi);
+    // s1.hi is 0 or larger than |z|, and z^2/2 far below |s2.hi|
+    const DD s2 = fast_two_sum(s1.hi, zh);
+    const DD s3 = fast_two_sum(s2.hi, -0.5 * z2.hi);
     const double poly = (zh * z2.hi) *
-        (LOG_C3 + zh * (LOG_C4 + zh * (LOG_C5 + zh * (LOG_C6 + zh * (LOG_C7 + zh * (LOG_C8 + zh * LOG_C9))))));
+        ((LOG_C3 + zh * LOG_C4) + z2.hi * ((LOG_C5 + zh * LOG_C6) + z2.hi * LOG_C7));
     // -(z^2)/2 beyond z2.hi/2 is -z2.lo/2 - zh zl; z^3/3 beyond zh^3/3 is zh^2 zl.
     const double low = s1.lo + s2.lo + s3.lo +
         ((((ed * LN2_LO + LOG_T[s.cell][1]) + zl) - (0.5 * z2.lo + zh * zl)) + (z2.hi * zl + poly));
@@ -71,10 +72,17 @@ bool log_fast(double x, double& y)
     return y == r.hi + (r.lo - err);
 }
 
+}  // namespace
+
+bool log_fast(double x, double& y)
+{
+    return log_fast_path(x, y);
+}
+
 double log_accurate(double x)
 {
     const LogSplit s = log_split(x);
-    const Fixed z = fx_from_int(s.d, FRAC_BITS - 63);
+    const Fixed z = fx_from_int(s.d, FRAC_BITS - 72);
     Fixed sum = z;
     Fixed power = z;
     for (uint32_t n = 2; n < 40; ++n) {
@@ -101,7 +109,7 @@ double log(double x)
         if (u == (uint64_t{0x7FF} << 52)) return x;
     }
     double y;
-    if (detail::log_fast(x, y)) return y;
+    if (detail::log_fast_path(x, y)) return y;
     return detail::log_accurate(x);
 }
 

@@ -9,6 +9,14 @@
 
 #include "crmath_tables.h"
 
+// The fast paths are inlined into the functions; only their speed depends
+// on it.
+#if defined(__GNUC__)
+#define CRMATH_INLINE inline __attribute__((always_inline))
+#else
+#define CRMATH_INLINE inline
+#endif
+
 namespace crmath {
 namespace detail {
 
@@ -67,6 +75,15 @@ inline void split(double a, double& hi, double& lo)
     lo = a - hi;
 }
 
+// a * a exactly, with one split.
+inline DD two_square(double a)
+{
+    const double p = a * a;
+    double ah, al;
+    split(a, ah, al);
+    return {p, ((ah * ah - p) + 2.0 * (ah * al)) + al * al};
+}
+
 // a * b exactly (Dekker), without a fused multiply-add.
 inline DD two_prod(double a, double b)
 {
@@ -110,7 +127,7 @@ double fx_to_double(const Fixed& a, int k);
 // EXP_OVERFLOW and |x| >= 2^-54).
 bool log_fast(double x, double& y);
 double log_accurate(double x);
-bool exp_fast(double x, double& y);  // x >= EXP_NORMAL
+bool exp_fast(double x, double& y);
 double exp_accurate(double x);
 bool pow_neg8_fast(double x, double& y);
 double pow_neg8_exact(double x);

@@ -14,10 +14,10 @@ mp.prec = 400
 
 FRAC_BITS = 224  # fixed point of the accurate paths: 8 limbs of 32 bits
 LIMBS = 8
-LOG_BITS = 8  # table index bits of log: 256 cells over [1, 2)
-LOG_R_SHIFT = 11  # r = R / 2^11
-LOG_SPLIT = 106  # cells from 1 + 106/256 (just below sqrt 2) up use m / 2
-EXP_BITS = 7  # 2^(j / 128)
+LOG_BITS = 9  # log: cells of width 2^-9 centred on 1 + i/512, i = 0..512
+LOG_R_SHIFT = 20  # r = R / 2^20
+LOG_SPLIT = 212  # cells from 1 + 212/512 (just below sqrt 2) up use m / 2
+EXP_BITS = 9  # 2^(j / 512)
 
 
 def to_double(v):
@@ -114,7 +114,8 @@ w("// 1.5 * 2^52: adding and subtracting it rounds to an integer.")
 w("constexpr double SHIFTER = %s;" % lit(1.5 * 2.0 ** 52))
 w("constexpr double TWO_52 = %s;" % lit(2.0 ** 52))
 w("constexpr double TWO_M54 = %s;" % lit(2.0 ** -54))
-w("constexpr double TWO_M63 = %s;" % lit(2.0 ** -63))
+w("constexpr double TWO_M72 = %s;" % lit(2.0 ** -72))
+w("constexpr double TWO_M50 = %s;" % lit(2.0 ** -50))
 w("")
 
 # --- log --------------------------------------------------------------------
@@ -129,16 +130,15 @@ w("constexpr uint32_t LN2_FX[%d] = %s;" % (LIMBS, fixed(ln2)))
 cells = 1 << LOG_BITS
 rs, t_hi, t_lo, t_fx = [], [], [], []
 zmax = mpf(0)
-for i in range(cells):
-    lo_m = 1 + mpf(i) / cells
-    hi_m = 1 + mpf(i + 1) / cells
+for i in range(cells + 1):
+    lo_m = max(mpf(1), 1 + (mpf(i) - mpf(1) / 2) / cells)
+    hi_m = min(mpf(2), 1 + (mpf(i) + mpf(1) / 2) / cells)
     if i == 0:
         R = 1 << LOG_R_SHIFT
-    elif i == cells - 1:
+    elif i == cells:
         R = 1 << (LOG_R_SHIFT - 1)
     else:
-        c = (lo_m + hi_m) / 2
-        R = int(mpmath.nint(mpf(2) ** LOG_R_SHIFT / c))
+        R = int(mpmath.nint(mpf(2) ** LOG_R_SHIFT / (1 + mpf(i) / cells)))
     r = mpf(R) / 2 ** LOG_R_SHIFT
     z = max(abs(lo_m * r - 1), abs(hi_m * r - 1))
     zmax = max(zmax, z)
@@ -148,23 +148,24 @@ for i in range(cells):
     t_hi.append(th)
     t_lo.append(to_double(t - mpf(th)))
     t_fx.append(fixed(t))
-assert zmax <= mpf(2) ** -8, zmax
-w("// |m r - 1| <= %s over every cell (bound 2^-8)." % mpmath.nstr(zmax, 6))
-w("constexpr uint16_t LOG_R[%d] = {" % cells)
-for i in range(0, cells, 12):
-    w("    " + ", ".join(str(v) for v in rs[i:i + 12]) + ",")
+# z = (M R - 2^72) / 2^72 must fit a signed 64-bit integer: |z| < 2^-9
+assert zmax < mpf(2) ** -9, zmax
+w("// |m r - 1| <= %s over every cell (z^8/8 below 2^-73 |z|)." % mpmath.nstr(zmax, 6))
+w("constexpr uint32_t LOG_R[%d] = {" % (cells + 1))
+for i in range(0, cells + 1, 8):
+    w("    " + ", ".join(str(v) for v in rs[i:i + 8]) + ",")
 w("};")
 w("// -ln r, or -ln(2 r) from LOG_SPLIT up; high and low parts.")
-w("constexpr double LOG_T[%d][2] = {" % cells)
-for i in range(cells):
+w("constexpr double LOG_T[%d][2] = {" % (cells + 1))
+for i in range(cells + 1):
     w("    {%s, %s}," % (float.hex(t_hi[i]), float.hex(t_lo[i])))
 w("};")
-w("constexpr uint32_t LOG_T_FX[%d][%d] = {" % (cells, LIMBS))
-for i in range(cells):
+w("constexpr uint32_t LOG_T_FX[%d][%d] = {" % (cells + 1, LIMBS))
+for i in range(cells + 1):
     w("    %s," % t_fx[i])
 w("};")
 w("// ln(1 + z) = z - z^2/2 + z^3 C3 + ...: C_n = (-1)^(n+1) / n.")
-for n in range(3, 10):
+for n in range(3, 8):
     c = mpf((-1) ** (n + 1)) / n
     w("constexpr double LOG_C%d = %s;" % (n, lit(to_double(c))))
 w("")
@@ -172,14 +173,14 @@ w("")
 # --- exp --------------------------------------------------------------------
 n_exp = 1 << EXP_BITS
 l = ln2 / n_exp
-l_hi = round_bits(l, 35)  # n * L_HI is exact for |n| < 2^18
+l_hi = round_bits(l, 33)  # n * L_HI is exact for |n| < 2^20
 l_lo = to_double(l - mpf(l_hi))
-w("// 128 / ln 2, and ln 2 / 128 = EXP_L_HI + EXP_L_LO with EXP_L_HI of 35 bits.")
+w("// 512 / ln 2, and ln 2 / 512 = EXP_L_HI + EXP_L_LO with EXP_L_HI of 33 bits.")
 w("constexpr double EXP_INV_L = %s;" % lit(to_double(1 / l)))
 w("constexpr double EXP_L_HI = %s;" % lit(l_hi))
 w("constexpr double EXP_L_LO = %s;" % lit(l_lo))
 w("constexpr uint32_t EXP_L_FX[%d] = %s;" % (LIMBS, fixed(l)))
-w("// 2^(j/128) = high part of 26 bits + low part.")
+w("// 2^(j/512) = high part of 26 bits + low part.")
 w("constexpr double EXP_T[%d][2] = {" % n_exp)
 e_fx = []
 for j in range(n_exp):
@@ -193,7 +194,7 @@ for f in e_fx:
     w("    %s," % f)
 w("};")
 w("// exp(r) - 1 = r + r^2/2 + r^3 C3 + ...: C_n = 1 / n!.")
-for n in range(3, 7):
+for n in range(3, 6):
     w("constexpr double EXP_C%d = %s;" % (n, lit(to_double(1 / mpmath.factorial(n)))))
 
 # Range ends of exp: above EXP_OVERFLOW the result rounds to +Inf; at or
@@ -210,10 +211,11 @@ w("constexpr double EXP_UNDERFLOW = %s;  // smallest x with a non-zero result" %
 w("constexpr double EXP_NORMAL = %s;     // smallest x with exp(x) >= 2^-1022" % lit(nrm))
 w("")
 w("// Error bounds of the fast paths, relative to the result.")
-w("// log: 2^-96 (table and ln 2 parts, sums) + 2^-50 z^2 (the terms from z^3 on).")
-w("constexpr double LOG_EPS = %s;  // 2^-96" % lit(2.0 ** -96))
+w("// log: 2^-90 (tables, sums, and 2^-93 |E| from E ln 2 beyond E LN2_HI, with")
+w("// |ln x| >= 0.34 |E|) + 2^-50 z^2 (the terms from z^3 on).")
+w("constexpr double LOG_EPS = %s;  // 2^-90" % lit(2.0 ** -90))
 w("constexpr double LOG_EPS_Z2 = %s;  // 2^-50" % lit(2.0 ** -50))
-w("constexpr double EXP_EPS = %s;  // 2^-66" % lit(2.0 ** -66))
+w("constexpr double EXP_EPS = %s;  // 2^-69" % lit(2.0 ** -69))
 w("constexpr double POW8_EPS = %s;  // 2^-95" % lit(2.0 ** -95))
 w("")
 w("}  // namespace tables")

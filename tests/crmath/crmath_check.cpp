@@ -256,7 +256,7 @@ void check_exp(Tally& t, double x, bool alone)
     using namespace crmath::tables;
     if (!(x >= EXP_UNDERFLOW && x <= EXP_OVERFLOW) || (x > -TWO_M54 && x < TWO_M54)) return;
     double y;
-    if (x >= EXP_NORMAL && !crmath::detail::exp_fast(x, y)) {
+    if (!crmath::detail::exp_fast(x, y)) {
         ++t.declined;
         if (!same(got, want)) ++t.declined_wrong;
     }
