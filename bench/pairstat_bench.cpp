@@ -1,5 +1,7 @@
 // pairstat on long series, through the loader as the host calls it, beside
-// the bare cost of reading the two series once (the floor of any method).
+// the bound that its written order allows: a bare loop in two passes, the two
+// means' sums in the first (two independent chains of additions) and the
+// three deviation sums in the second, each sum in index order.
 #include <cmath>
 #include <vector>
 
@@ -32,21 +34,33 @@ void BM_pairstat(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
-BENCHMARK(BM_pairstat)->Arg(1000)->Arg(1000000);
+BENCHMARK(BM_pairstat)->Arg(1000)->Arg(1000000)->Arg(10000000);
 
-void BM_read_both_series(benchmark::State& state)
+void BM_bound(benchmark::State& state)
 {
     const size_t n = static_cast<size_t>(state.range(0));
     const mxhost::ArrayPtr x = series(n, 0), y = series(n, 1);
     const double* px = mxGetPr(x.get());
     const double* py = mxGetPr(y.get());
+    const double count = static_cast<double>(n);
     for (auto _ : state) {
-        double s = 0.0;
-        for (size_t i = 0; i < n; ++i) s = s + px[i] * py[i];
-        benchmark::DoNotOptimize(s);
+        double sx = 0.0, sy = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            sx = sx + px[i];
+            sy = sy + py[i];
+        }
+        const double mx = sx / count, my = sy / count;
+        double sxx = 0.0, syy = 0.0, sxy = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double dx = px[i] - mx, dy = py[i] - my;
+            sxx = sxx + dx * dx;
+            syy = syy + dy * dy;
+            sxy = sxy + dx * dy;
+        }
+        benchmark::DoNotOptimize(sxy / std::sqrt(sxx * syy));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
-BENCHMARK(BM_read_both_series)->Arg(1000)->Arg(1000000);
+BENCHMARK(BM_bound)->Arg(1000)->Arg(1000000)->Arg(10000000);
 
 }  // namespace

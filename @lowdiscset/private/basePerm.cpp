@@ -4,9 +4,10 @@
 
 namespace {
 
-// The row is built from its first block of up to 2^BLOCK_BITS values (8 KB),
-// which stays in the first-level cache while the rest is written from it.
-constexpr int BLOCK_BITS = 10;
+// The row is built from its first block of up to 2^BLOCK_BITS values, 4 KB,
+// which stays in the first-level cache while the rest is written from it
+// (measured: 8 KB blocks and larger make a 2^20 row some 30% slower).
+constexpr int BLOCK_BITS = 9;
 
 // dst[j] = src[j] + add for j < n; four loads ahead of their stores, since
 // the two ranges of one row cannot be told apart by the compiler.

@@ -7,7 +7,7 @@
 
 // A new 1-by-b real double row: 0 .. b-1 in bit-reversal order within
 // k = bitLength(b - 1) bits (modulo 2^64, so base 0 has k = 64 and a 1-by-0
-// row). Written block by block from its first 1024 values, with no bit
+// row). Written block by block from its first 512 values, with no bit
 // reversal per value.
 mxArray* buildBasePerm(uint64_t b);
 
