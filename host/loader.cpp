@@ -24,6 +24,10 @@ namespace {
 
 // Slots past the ones a plug-in is given; a write there is a plug-in fault.
 constexpr size_t GUARD_SLOTS = 8;
+constexpr size_t INLINE_ARGS = 16;
+// A kept file's time for a look is read from the clock on every so many
+// calls of its name, which keeps the clock off most calls.
+constexpr unsigned CLOCK_EVERY = 16;
 mxArray* const GUARD = reinterpret_cast<mxArray*>(static_cast<uintptr_t>(0x6d65786775617264ull));
 // Far more than any function returns or takes; a count beyond is a caller's
 // fault, refused before it sizes anything.
@@ -181,6 +185,7 @@ Loader::Entry Loader::entry(const std::string& name, std::string& error)
     if (it == found_.end()) return resolve(name, error);
     Found& found = it->second;
     if (recheck_.count() > 0) {
+        if (++found.calls % CLOCK_EVERY != 0) return found.entry;
         const auto now = std::chrono::steady_clock::now();
         if (now - found.looked < recheck_) return found.entry;
         found.looked = now;
@@ -215,7 +220,7 @@ Loader::Entry Loader::resolve(const std::string& name, std::string& error)
         return nullptr;
     }
     const Entry e = reinterpret_cast<Entry>(f);
-    found_[name] = Found{file, e, id, std::chrono::steady_clock::now()};
+    found_[name] = Found{file, e, id, std::chrono::steady_clock::now(), 0};
     return e;
 }
 
@@ -264,10 +269,26 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
 
     const size_t slots = static_cast<size_t>(std::max(1, nlhs));
     const size_t asked = static_cast<size_t>(std::max(0, nlhs));
-    std::vector<mxArray*> plhs(slots + GUARD_SLOTS, GUARD);
-    std::fill(plhs.begin(), plhs.begin() + static_cast<long>(slots), nullptr);
-    std::vector<const mxArray*> prhs(inputs);
-    prhs.push_back(nullptr);  // a plug-in that reads one past its inputs finds no array
+    // The slot arrays of a call with few outputs and inputs are on the stack.
+    mxArray* plhs_here[INLINE_ARGS + GUARD_SLOTS];
+    const mxArray* prhs_here[INLINE_ARGS + 1];
+    std::vector<mxArray*> plhs_heap;
+    std::vector<const mxArray*> prhs_heap;
+    const size_t plhs_size = slots + GUARD_SLOTS;
+    mxArray** plhs = plhs_here;
+    if (slots > INLINE_ARGS) {
+        plhs_heap.resize(plhs_size);
+        plhs = plhs_heap.data();
+    }
+    std::fill(plhs, plhs + slots, nullptr);
+    std::fill(plhs + slots, plhs + plhs_size, GUARD);
+    const mxArray** prhs = prhs_here;
+    if (inputs.size() > INLINE_ARGS) {
+        prhs_heap.resize(inputs.size() + 1);
+        prhs = prhs_heap.data();
+    }
+    std::copy(inputs.begin(), inputs.end(), prhs);
+    prhs[inputs.size()] = nullptr;  // a plug-in that reads one past its inputs finds no array
     out.outputs.reserve(slots);  // so that handing the outputs over cannot fail
 
     // The copies for the unchanged-input check count against the call's
@@ -281,7 +302,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
             for (const mxArray* a : inputs) before.push_back(frame->budgeted_copy(a));
         }
         try {
-            f(nlhs, plhs.data(), static_cast<int>(inputs.size()), prhs.data());
+            f(nlhs, plhs, static_cast<int>(inputs.size()), prhs);
         } catch (const ErrorExit&) {
             throw;
         } catch (const std::bad_alloc&) {
@@ -290,7 +311,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
             host_fault("mexhost:escapedException", "a C++ exception escaped from " + name);
         }
         out.arrays_created = frame->created_count();
-        for (size_t i = slots; i < plhs.size(); ++i)
+        for (size_t i = slots; i < plhs_size; ++i)
             if (plhs[i] != GUARD)
                 host_fault("mexhost:outputSlots", name + " wrote past its " + std::to_string(slots) + " output slot(s)");
         for (size_t i = 0; i < asked; ++i)
@@ -307,7 +328,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
             if (plhs[i] && !frame->created_here(plhs[i]) &&
                 std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
                 plhs[i] = duplicate(plhs[i]);
-        out.arrays_returned = frame->keep_outputs(plhs.data(), slots);
+        out.arrays_returned = frame->keep_outputs(plhs, slots);
     } catch (const ErrorExit& e) {
         out.arrays_created = frame->created_count();
         if (options.strict && changed < 0 && !before.empty()) changed = changed_input(inputs, before);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #if defined(_WIN32)
@@ -33,9 +32,153 @@ struct mxArray_tag {
     // it, and which budget that is (0: none, the array is the caller's).
     size_t bytes = 0;
     uint64_t budget = 0;
+    // The elements of a real array of at most 16 bytes (a scalar), kept in
+    // the header so that creating one takes a single allocation.
+    double small[2] = {};
 };
 
 namespace mxhost {
+
+namespace {
+
+// A set of array addresses for the host's records: open addressing with
+// linear probing in a table of a power-of-two size at most half full, with
+// erasure shifting the rest of a probe run back (no tombstones). A set of a
+// few arrays lives in the object itself, so that a call that creates a few
+// arrays allocates nothing to record them; a grown table keeps its size.
+class ArraySet {
+public:
+    ArraySet() = default;
+    ~ArraySet() { drop(); }
+    ArraySet(const ArraySet&) = delete;
+    ArraySet& operator=(const ArraySet&) = delete;
+
+    size_t size() const { return size_; }
+    size_t count(const mxArray* a) const { return slots_[locate(a)] == a ? 1 : 0; }
+
+    // False when `a` was in the set already. May throw std::bad_alloc, the
+    // set unchanged.
+    bool insert(const mxArray* a)
+    {
+        size_t i = locate(a);
+        if (slots_[i] == a) return false;
+        if (2 * (size_ + 1) > mask_ + 1) {
+            grow();
+            i = locate(a);
+        }
+        slots_[i] = a;
+        ++size_;
+        return true;
+    }
+
+    void erase(const mxArray* a)
+    {
+        size_t i = locate(a);
+        if (slots_[i] != a) return;
+        slots_[i] = nullptr;
+        --size_;
+        // Move back every later entry of the run whose home is not in (i, j].
+        for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
+            const size_t k = home(slots_[j]);
+            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (stays) continue;
+            slots_[i] = slots_[j];
+            slots_[j] = nullptr;
+            i = j;
+        }
+    }
+
+    void swap(ArraySet& o)
+    {
+        ArraySet t;
+        t.take(*this);
+        take(o);
+        o.take(t);
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const mxArray* const* p, const mxArray* const* end) : p_(p), end_(end) { skip(); }
+        const mxArray* operator*() const { return *p_; }
+        const_iterator& operator++()
+        {
+            ++p_;
+            skip();
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return p_ != o.p_; }
+
+    private:
+        void skip()
+        {
+            while (p_ != end_ && !*p_) ++p_;
+        }
+        const mxArray* const* p_;
+        const mxArray* const* end_;
+    };
+    const_iterator begin() const { return const_iterator(slots_, slots_ + mask_ + 1); }
+    const_iterator end() const { return const_iterator(slots_ + mask_ + 1, slots_ + mask_ + 1); }
+
+private:
+    static constexpr size_t INLINE = 8;
+
+    size_t home(const mxArray* a) const
+    {
+        const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(h >> 32) & mask_;
+    }
+
+    // The slot of `a`, or the empty slot where it would go.
+    size_t locate(const mxArray* a) const
+    {
+        size_t i = home(a);
+        while (slots_[i] && slots_[i] != a) i = (i + 1) & mask_;
+        return i;
+    }
+
+    void grow()
+    {
+        const size_t capacity = 2 * (mask_ + 1);
+        const mxArray** fresh = new const mxArray*[capacity]();
+        const mxArray** old = slots_;
+        const size_t old_capacity = mask_ + 1;
+        slots_ = fresh;
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < old_capacity; ++i)
+            if (old[i]) slots_[locate(old[i])] = old[i];
+        if (old != inline_) delete[] old;
+    }
+
+    void drop()
+    {
+        if (slots_ != inline_) delete[] slots_;
+        slots_ = inline_;
+        mask_ = INLINE - 1;
+        size_ = 0;
+        for (const mxArray*& a : inline_) a = nullptr;
+    }
+
+    // Takes over the entries of `o`; this set is empty and inline before.
+    void take(ArraySet& o)
+    {
+        if (o.slots_ == o.inline_) {
+            for (size_t i = 0; i < INLINE; ++i) inline_[i] = o.inline_[i];
+        } else {
+            slots_ = o.slots_;
+            o.slots_ = o.inline_;
+        }
+        mask_ = o.mask_;
+        size_ = o.size_;
+        o.drop();
+    }
+
+    const mxArray* inline_[INLINE] = {};
+    const mxArray** slots_ = inline_;
+    size_t mask_ = INLINE - 1;
+    size_t size_ = 0;
+};
+
+}  // namespace
 
 ErrorExit::ErrorExit(std::string message, std::string identifier, bool host_fault)
     : message_(std::move(message)), identifier_(std::move(identifier)), host_fault_(host_fault)
@@ -49,9 +192,9 @@ void host_fault(const std::string& identifier, const std::string& message)
 
 namespace {
 
-std::unordered_set<const mxArray*>& live_set()
+ArraySet& live_set()
 {
-    static std::unordered_set<const mxArray*> live;
+    static ArraySet live;
     return live;
 }
 
@@ -157,11 +300,17 @@ size_t element_count(size_t m, size_t n)
     return m * n;
 }
 
+// The array that passed the last check; forgotten when it is freed. A
+// plug-in asks about one array several times in a row.
+const mxArray* last_checked = nullptr;
+
 const mxArray* checked(const mxArray* a, const char* operation)
 {
+    if (a && a == last_checked) return a;
     if (!a) host_fault("mexhost:nullArray", std::string(operation) + " was given a NULL array");
     if (!live_set().count(a))
         host_fault("mexhost:deadArray", std::string(operation) + " was given an array that does not exist");
+    last_checked = a;
     return a;
 }
 
@@ -195,7 +344,10 @@ mxArray* make(mxClassID cls, size_t m, size_t n, bool complex)
     a->m = m;
     a->n = n;
     try {
-        a->re = zeroed(count, size);
+        if (!im && count != 0 && size != 0 && count <= sizeof a->small / size)
+            a->re = a->small;
+        else
+            a->re = zeroed(count, size);
         if (im) a->im = zeroed(count, size);
     } catch (...) {
         release(a);
@@ -209,7 +361,7 @@ void release(mxArray* a)
 {
     forget(a);
     uncharge(a);
-    std::free(a->re);
+    if (a->re != a->small) std::free(a->re);
     std::free(a->im);
     std::free(a->ir);
     std::free(a->jc);
@@ -229,7 +381,7 @@ size_t stored_count(const mxArray* a)
 }  // namespace
 
 struct CallFrame::Impl {
-    std::unordered_set<const mxArray*> created;
+    ArraySet created;
     size_t made = 0;
     Impl* outer = nullptr;
     bool recording = true;
@@ -253,15 +405,26 @@ void record(mxArray* a)
 
 void forget(const mxArray* a)
 {
+    if (a == last_checked) last_checked = nullptr;
     live_set().erase(a);
     for (CallFrame::Impl* f = current_frame; f; f = f->outer) f->created.erase(a);
 }
 
 }  // namespace
 
-CallFrame::CallFrame() : impl_(new (std::nothrow) Impl)
+namespace {
+
+// The record of the last closed frame, kept for the next call to open.
+CallFrame::Impl* spare_frame = nullptr;
+
+}  // namespace
+
+CallFrame::CallFrame() : impl_(spare_frame ? spare_frame : new (std::nothrow) Impl)
 {
     if (!impl_) out_of_memory();
+    spare_frame = nullptr;
+    impl_->made = 0;
+    impl_->recording = true;
     impl_->outer = current_frame;
     current_frame = impl_;
     if (!impl_->outer) {
@@ -275,12 +438,15 @@ CallFrame::~CallFrame()
 {
     // Every array the call created is recorded here, so each is freed on
     // its own and none through a cell that holds it.
-    std::unordered_set<const mxArray*> left;
+    ArraySet left;
     left.swap(impl_->created);
     for (const mxArray* a : left) release(const_cast<mxArray*>(a));
     current_frame = impl_->outer;
     if (!current_frame) budget.open = false;
-    delete impl_;
+    if (spare_frame)
+        delete impl_;
+    else
+        spare_frame = impl_;
 }
 
 bool CallFrame::created_here(const mxArray* a) const
@@ -322,8 +488,10 @@ size_t CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
 
 size_t CallFrame::keep(mxArray* const* outputs, size_t count)
 {
-    std::unordered_set<const mxArray*> reached;
-    std::vector<const mxArray*> pending;
+    ArraySet reached;
+    // Kept from call to call, so that its storage is allocated once.
+    static std::vector<const mxArray*> pending;
+    pending.clear();
     for (size_t i = 0; i < count; ++i)
         if (outputs[i]) pending.push_back(outputs[i]);
     while (!pending.empty()) {
@@ -331,7 +499,7 @@ size_t CallFrame::keep(mxArray* const* outputs, size_t count)
         pending.pop_back();
         if (!impl_->created.count(a))
             host_fault("mexhost:foreignOutput", "an output holds an array that the call did not create");
-        if (!reached.insert(a).second)
+        if (!reached.insert(a))
             host_fault("mexhost:sharedOutput", "one array is held in more than one place of the outputs");
         if (a->cls == mxCELL_CLASS)
             for (size_t i = 0, e = a->m * a->n; i < e; ++i)
@@ -340,7 +508,7 @@ size_t CallFrame::keep(mxArray* const* outputs, size_t count)
     // The frame's record is swapped out first so that freeing walks no set
     // it erases from; what is reached goes to the caller, off the budget
     // when this is the outermost call.
-    std::unordered_set<const mxArray*> created;
+    ArraySet created;
     created.swap(impl_->created);
     for (const mxArray* a : created) {
         mxArray* e = const_cast<mxArray*>(a);

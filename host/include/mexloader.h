@@ -49,7 +49,8 @@ struct CallOptions {
 // it, which touch no file. The kept file is looked at again (one status
 // query) on a call that comes at least recheck_interval() after its last
 // look; if it has changed or gone, the name is looked up afresh and a changed
-// file is loaded anew. A new search path, or refresh(), makes every name be
+// file is loaded anew (the clock is read on every 16th call of a name, so a
+// look may come up to 15 calls late). A new search path, or refresh(), makes every name be
 // looked up again at its next call, so a file that has appeared ahead of the
 // one found before is seen then. A name with no file is not kept.
 class NUMTBX_LOADER_API Loader {
@@ -102,6 +103,7 @@ private:
         Entry entry = nullptr;
         FileId id;
         std::chrono::steady_clock::time_point looked;
+        unsigned calls = 0;
     };
     struct Library {
         void* handle = nullptr;

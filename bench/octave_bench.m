@@ -1,0 +1,83 @@
+function octave_bench(toolbox, fixtures, classfiles)
+% Times inside Octave, one line per measurement: "KEY NANOSECONDS", the
+% least time per call over a few rounds. bitrevOrder and the fill peer are
+% reached through a method of a minimal @lowdiscset class, as bitrevOrder's
+% real callers reach it; the scalar calls go to the toolbox directly.
+addpath(toolbox);
+addpath(fixtures);
+root = tempname();
+mkdir(fullfile(root, '@lowdiscset', 'private'));
+copyfile(fullfile(classfiles, 'lowdiscset.m'), fullfile(root, '@lowdiscset'));
+fid = fopen(fullfile(root, '@lowdiscset', 'callPrivate.m'), 'w');
+fprintf(fid, 'function out = callPrivate(obj, name, varargin)\nout = feval(name, varargin{:});\nend\n');
+fclose(fid);
+copyfile(fullfile(toolbox, '@lowdiscset', 'private', 'bitrevOrder.mex'), fullfile(root, '@lowdiscset', 'private'));
+copyfile(fullfile(fixtures, 'benchfill.mex'), fullfile(root, '@lowdiscset', 'private'));
+addpath(root);
+cleanup = onCleanup(@() remove_folder(root));
+
+% pairstat against Octave's own corr, the same series as the stand-in's.
+% Every call is spelled out in its loop: a function handle would add a cost
+% of its own to each call.
+for n = [1e3 1e6 1e7]
+    i = (0:n-1)';
+    x = sin(0.001 * i);
+    y = sin(0.001 * i + 1);
+    df = n - 2;
+    reps = max(1, round(1e5 / n));
+    best = Inf;
+    for pass = 1:5
+        t = tic(); for k = 1:reps, r = pairstat(x, y, df); end
+        best = min(best, toc(t) / reps);
+    end
+    report(sprintf('pairstat/%d', n), best);
+    best = Inf;
+    for pass = 1:5
+        t = tic(); for k = 1:reps, r = corr(x, y); end
+        best = min(best, toc(t) / reps);
+    end
+    report(sprintf('corr/%d', n), best);
+end
+
+% A scalar call: the plug-ins, a null MEX file, the built-in.
+v = 4.5;
+reps = 20000;
+best = Inf(1, 4);
+for pass = 1:5
+    t = tic(); for k = 1:reps, r = benchnull(v); end
+    best(1) = min(best(1), toc(t) / reps);
+    t = tic(); for k = 1:reps, r = lanczoslog(v); end
+    best(2) = min(best(2), toc(t) / reps);
+    t = tic(); for k = 1:reps, r = tailt(2, 10); end
+    best(3) = min(best(3), toc(t) / reps);
+    t = tic(); for k = 1:reps, r = gammaln(v); end
+    best(4) = min(best(4), toc(t) / reps);
+end
+report('call/benchnull', best(1));
+report('call/lanczoslog', best(2));
+report('call/tailt', best(3));
+report('call/gammaln', best(4));
+
+% bitrevOrder against a fresh row created and filled by a MEX file, both
+% through the same method.
+obj = lowdiscset();
+for b = [2^20, 2^20 + 1]
+    best = Inf(1, 2);
+    for pass = 1:10
+        t = tic(); r = callPrivate(obj, 'bitrevOrder', b); best(1) = min(best(1), toc(t));
+        t = tic(); r = callPrivate(obj, 'benchfill', b); best(2) = min(best(2), toc(t));
+    end
+    report(sprintf('bitrevOrder/%d', b), best(1));
+    report(sprintf('fill/%d', b), best(2));
+end
+end
+
+function report(key, seconds)
+printf('%s %.1f\n', key, seconds * 1e9);
+fflush(stdout);
+end
+
+function remove_folder(folder)
+rmpath(folder);
+rmdir(folder, 's');
+end

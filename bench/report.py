@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of the build and the peers outside it (numpy and
+scipy when importable, Octave when installed) in one go, and prints one table:
+each row a measurement of ours beside its peer, with the ratio ours / peer.
+
+    report.py BUILD_DIR
+
+Each figure is the least time over a few rounds, so that a round slowed by
+other work on the machine does not count."""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import timeit
+
+ROUNDS = 5
+SIZES = [10**3, 10**6, 10**7]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def google_benchmarks(build):
+    """Least real time in ns of every benchmark of every *_bench program."""
+    times = {}
+    for program in sorted(glob.glob(os.path.join(build, "bench", "*_bench"))):
+        if not os.access(program, os.X_OK):
+            continue
+        print("running", os.path.basename(program), file=sys.stderr, flush=True)
+        out = subprocess.run(
+            [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
+             "--benchmark_min_time=0.2"],
+            check=True, capture_output=True, text=True).stdout
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") != "iteration" or b.get("error_occurred"):
+                continue
+            t = b["real_time"] * scale[b["time_unit"]]
+            name = b["run_name"]
+            times[name] = min(times.get(name, t), t)
+    return times
+
+
+def python_peers():
+    """numpy corrcoef and scipy pearsonr on the benchmarks' series, in ns."""
+    times = {}
+    try:
+        import numpy as np
+    except ImportError:
+        return times
+    try:
+        from scipy.stats import pearsonr
+    except ImportError:
+        pearsonr = None
+    print("running numpy/scipy", file=sys.stderr, flush=True)
+    for n in SIZES:
+        i = np.arange(n, dtype=np.float64)
+        x = np.sin(0.001 * i)
+        y = np.sin(0.001 * i + 1.0)
+        reps = max(1, round(1e5 / n))
+        best = min(timeit.repeat(lambda: np.corrcoef(x, y), number=reps, repeat=ROUNDS)) / reps
+        times[f"corrcoef/{n}"] = best * 1e9
+        if pearsonr:
+            best = min(timeit.repeat(lambda: pearsonr(x, y), number=reps, repeat=ROUNDS)) / reps
+            times[f"pearsonr/{n}"] = best * 1e9
+    return times
+
+
+def octave_peers(build):
+    """The figures of bench/octave_bench.m, in ns."""
+    octave = shutil.which("octave-cli")
+    toolbox = os.path.join(build, "toolbox-octave")
+    fixtures = os.path.join(build, "bench", "octave")
+    if not octave or not os.path.isdir(toolbox) or not os.path.exists(os.path.join(fixtures, "benchnull.mex")):
+        return {}
+    print("running Octave", file=sys.stderr, flush=True)
+    classfiles = os.path.join(HERE, "..", "tests", "host", "lowdiscset", "@lowdiscset")
+    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}', '{classfiles}')"
+    out = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
+                         check=True, capture_output=True, text=True).stdout
+    times = {}
+    for line in out.splitlines():
+        key, _, value = line.partition(" ")
+        times[key] = float(value)
+    return times
+
+
+def machine():
+    try:
+        out = subprocess.run(["lscpu"], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if line.startswith("Model name:"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown machine"
+
+
+def show_time(ns):
+    if ns is None:
+        return "—"
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+def power(n):
+    exponent = len(str(n)) - 1
+    return f"10^{exponent}" if n == 10**exponent else str(n)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    gb = google_benchmarks(build)
+    py = python_peers()
+    oct_ = octave_peers(build)
+
+    rows = []  # (what, ours, peer name, peer, goal)
+    for n in SIZES:
+        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"),
+                     "exact-order bound (bare two-pass loop)", gb.get(f"BM_bound/{n}"),
+                     "≤ 1.15" if n >= 10**6 else ""))
+    for n in SIZES:
+        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"), "numpy corrcoef",
+                     py.get(f"corrcoef/{n}"), "≤ 0.4" if n == 10**7 else ""))
+    for n in SIZES:
+        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"), "scipy pearsonr",
+                     py.get(f"pearsonr/{n}"), ""))
+    for n in SIZES:
+        rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
+                     oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
+    for n in SIZES:
+        rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"),
+                     "exact-order bound (stand-in program)", gb.get(f"BM_bound/{n}"), ""))
+    null = gb.get("scalar_calls/benchnull")
+    rows.append(("null plug-in call through the loader", null, "—", None, "≤ 0.3 µs"))
+    for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
+                      ("tailt", "tailt(2, 10) through the loader"),
+                      ("bitrevOrder5", "bitrevOrder(5) (private) through the loader"),
+                      ("lanczoslog_strict", "lanczoslog(4.5), with the unchanged-input check")):
+        rows.append((what, gb.get(f"scalar_calls/{key}"), "null plug-in", null,
+                     "≤ 0.3 µs" if key != "lanczoslog_strict" else ""))
+    onull = oct_.get("call/benchnull")
+    rows.append(("lanczoslog(4.5) in Octave", oct_.get("call/lanczoslog"), "null MEX file", onull, ""))
+    rows.append(("tailt(2, 10) in Octave", oct_.get("call/tailt"), "null MEX file", onull, ""))
+    rows.append(("lanczoslog(4.5) in Octave", oct_.get("call/lanczoslog"), "built-in gammaln",
+                 oct_.get("call/gammaln"), ""))
+    for b, label, goal in ((1 << 20, "2^20", "≤ 1.3"), ((1 << 20) + 1, "2^20 + 1", "≤ 2")):
+        rows.append((f"bitrevOrder({label}) through the loader", gb.get(f"BM_bitrevOrder_computed/{b}"),
+                     "fresh row created and filled", gb.get(f"BM_fill/{b}"), goal))
+        rows.append((f"bitrevOrder({label}) in Octave", oct_.get(f"bitrevOrder/{b}"),
+                     "fresh row created and filled", oct_.get(f"fill/{b}"), goal))
+
+    print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.\n")
+    print("| measured | time | peer | peer time | ours / peer | goal |")
+    print("|---|---|---|---|---|---|")
+    for what, ours, name, peer, goal in rows:
+        if ours is None and peer is None:
+            continue
+        ratio = f"{ours / peer:.2f}" if ours is not None and peer else "—"
+        if ours is None or (peer is None and name != "—"):
+            ratio = "— (not measured)"
+        print(f"| {what} | {show_time(ours)} | {name} | {show_time(peer)} | {ratio} | {goal} |")
+    missing = [what for what, got in (("numpy", any(k.startswith("corrcoef") for k in py)),
+                                      ("scipy", any(k.startswith("pearsonr") for k in py)),
+                                      ("Octave", bool(oct_))) if not got]
+    if missing:
+        print("\nNot measured (not installed):", ", ".join(missing))
+
+    used = {f"BM_pairstat/{n}" for n in SIZES} | {f"BM_bound/{n}" for n in SIZES}
+    used |= {k for k in gb if k.startswith("scalar_calls/")}
+    used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
+    used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
+    others = sorted(k for k in gb if k not in used)
+    if others:
+        print("\nOther benchmarks (least of the rounds):\n")
+        print("| benchmark | time |")
+        print("|---|---|")
+        for k in others:
+            print(f"| {k} | {show_time(gb[k])} |")
+
+
+if __name__ == "__main__":
+    main()
