@@ -49,8 +49,12 @@ octave-demo: all
 accuracy: all
 	$(PYTHON) docs/make_accuracy.py --mexhost $(BUILD)/bin/mexhost
 
+# One table of ratios from one run (bench/report.py); Debian's python3 is
+# preferred, since python3-numpy and python3-scipy are what it imports.
+PYTHON ?= $(shell command -v /usr/bin/python3 || command -v python3)
 bench: all
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@if [ -n "$(PYTHON)" ]; then $(PYTHON) bench/report.py $(BUILD); \
+	else for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true; fi
 
 # The sanitizer builds use clang and keep to their own folders.
 SANITIZE_CMAKE = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUMTBX_SANITIZE=ON

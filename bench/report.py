@@ -76,8 +76,12 @@ def octave_peers(build):
     print("running Octave", file=sys.stderr, flush=True)
     classfiles = os.path.join(HERE, "..", "tests", "host", "lowdiscset", "@lowdiscset")
     script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}', '{classfiles}')"
-    out = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
-                         check=True, capture_output=True, text=True).stdout
+    run = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        print("the Octave measurements failed:\n" + run.stderr, file=sys.stderr)
+        return {}
+    out = run.stdout
     times = {}
     for line in out.splitlines():
         key, _, value = line.partition(" ")
@@ -113,6 +117,8 @@ def power(n):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     gb = google_benchmarks(build)
+    if not gb:
+        print("No benchmark programs in the build: Google Benchmark (Debian: libbenchmark-dev) was not found.")
     py = python_peers()
     oct_ = octave_peers(build)
 
