@@ -329,6 +329,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
                 std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
                 plhs[i] = duplicate(plhs[i]);
         out.arrays_returned = frame->keep_outputs(plhs, slots);
+        out.arrays_leaked = frame->unreached_count();
     } catch (const ErrorExit& e) {
         out.arrays_created = frame->created_count();
         if (options.strict && changed < 0 && !before.empty()) changed = changed_input(inputs, before);

@@ -383,6 +383,7 @@ size_t stored_count(const mxArray* a)
 struct CallFrame::Impl {
     ArraySet created;
     size_t made = 0;
+    size_t unreached = 0;
     Impl* outer = nullptr;
     bool recording = true;
 };
@@ -477,6 +478,11 @@ size_t CallFrame::budget_used() const
     return budget.open ? budget.used : 0;
 }
 
+size_t CallFrame::unreached_count() const
+{
+    return impl_->unreached;
+}
+
 size_t CallFrame::keep_outputs(mxArray* const* outputs, size_t count)
 {
     try {
@@ -510,12 +516,15 @@ size_t CallFrame::keep(mxArray* const* outputs, size_t count)
     // when this is the outermost call.
     ArraySet created;
     created.swap(impl_->created);
+    impl_->unreached = 0;
     for (const mxArray* a : created) {
         mxArray* e = const_cast<mxArray*>(a);
-        if (!reached.count(a))
+        if (!reached.count(a)) {
+            ++impl_->unreached;
             release(e);
-        else if (!impl_->outer)
+        } else if (!impl_->outer) {
             uncharge(e);
+        }
     }
     return reached.size();
 }

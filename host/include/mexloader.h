@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "call_outcome.h"
 #include "mxhost.h"
 
 #if defined(NUMTBX_BUILDING_LOADER)
@@ -23,21 +24,6 @@ namespace mxhost {
 
 // Suffix of plug-in files on this system: ".mexa64" or ".mexw64".
 NUMTBX_LOADER_API const char* plugin_suffix();
-
-struct CallOutcome {
-    bool ok = false;
-    // max(1, nlhs) entries on success; slot 1 may be empty when nlhs is 0.
-    std::vector<ArrayPtr> outputs;
-    std::string message;
-    std::string identifier;
-    bool host_fault = false;
-    // Arrays the plug-in created during the call, and how many of them the
-    // outputs hold on success: a plug-in that creates nothing but its
-    // outputs has the two equal, and one that checks its arguments before
-    // creating anything has created none when it ends through an error exit.
-    size_t arrays_created = 0;
-    size_t arrays_returned = 0;
-};
 
 struct CallOptions {
     // Verify after the call that no input changed.

@@ -88,6 +88,8 @@ public:
     // an array the call did not create or one array is reachable twice; the
     // frame stays open then.
     size_t keep_outputs(mxArray* const* outputs, size_t count);
+    // How many arrays keep_outputs freed because no output reached them.
+    size_t unreached_count() const;
 
     // A copy of `a` that counts against the call's budget while it lives but
     // is not recorded as the call's: the loader's own copy of an input. It

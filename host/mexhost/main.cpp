@@ -1,7 +1,10 @@
-// mexhost: runs plug-in calls written in the host's call syntax and shows
-// their outputs as the host would, or as JSON.
+// mexhost: runs plug-in calls and short scripts written in the host's
+// syntax and shows their outputs as the host would, or as JSON.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,32 +13,54 @@
 #  include <fcntl.h>
 #  include <io.h>
 #  include <windows.h>
+#  include <shellapi.h>
 #endif
 
+#include "datafile.h"
+#include "isolate.h"
 #include "mexloader.h"
-#include "parse.h"
-#include "show.h"
+#include "session.h"
+#include "syntax.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char USAGE[] =
-    "usage: mexhost [--path DIR]... [--format short|long|hex] [--json] 'CALL'...\n"
+    "usage: mexhost [OPTION]... [-f FILE | - | 'CALL']...\n"
     "\n"
-    "Runs each CALL, a plug-in call in the host's syntax with literal arguments:\n"
+    "Runs statements in the host's syntax: each CALL given on the command line,\n"
+    "the script FILE, or a script read from standard input ('-'):\n"
     "  mexhost 'pairstat([1 2 3 4], [1 3 2 4], 2)'\n"
     "  mexhost '[p, z] = rsignif(0.5, 10, 1e-20)'\n"
+    "  mexhost -f analysis.m\n"
     "\n"
-    "  --path DIR     look for plug-ins in DIR and its @CLASS/private folders; may be\n"
-    "                 repeated (default: the toolbox folder beside the program's folder)\n"
-    "  --format F     show values as short (default), long (17 significant digits)\n"
-    "                 or hex (bit patterns)\n"
-    "  --json         print one JSON document per call instead\n"
-    "  --help         print this text\n"
+    "A script has one statement per line, or several separated by ',' or ';'; a\n"
+    "statement ending in ';' shows nothing. '%' starts a comment and '...' continues\n"
+    "a line. Statements are plug-in calls and assignments (x = ..., [a, ~] = ...) of\n"
+    "literals, variables, ranges (a:b, a:s:b), transposes (' and .'), subscripts\n"
+    "(x(2:end, 1), x(:), x(mask)), unary minus, + and -, the class conversions,\n"
+    "zeros, ones, true, false, cell, complex, sparse, numel, size, and the data\n"
+    "readers readmatrix('file.csv') and load('file.txt').\n"
     "\n"
-    "Every CALL is read before any runs. Exit status: 0 when every call returned,\n"
-    "1 when a call ended in an error, 2 for a usage or syntax error.\n";
+    "  --path DIR          look for plug-ins in DIR and its @CLASS/private folders;\n"
+    "                      may be repeated (default: the toolbox folder beside the\n"
+    "                      program's folder)\n"
+    "  --format F          show values as short (default), long (17 significant\n"
+    "                      digits) or hex (bit patterns)\n"
+    "  --json              print one JSON document per shown statement instead; a\n"
+    "                      call's document also counts the arrays it created\n"
+    "                      (\"arrays_created\") and left unreachable (\"arrays_leaked\")\n"
+    "  --keep-going        run the rest of a script after an error\n"
+    "  --isolate           run each plug-in call in a child process: a call that\n"
+    "                      crashes ends with the error mexhost:crashed\n"
+    "  --memory-limit N    the most bytes the arrays of one call may take\n"
+    "  -f FILE             run the script FILE ('-' for standard input)\n"
+    "  --help              print this text\n"
+    "\n"
+    "Every script and CALL is read before any runs. An error ends the script or\n"
+    "CALL it is in; the next ones still run. Exit status: 0 when every statement\n"
+    "ran, 1 when one ended in an error, 2 for a usage or syntax error.\n";
 
 void put(FILE* stream, const std::string& text)
 {
@@ -52,9 +77,9 @@ fs::path executable_path(const char* argv0)
 {
     std::error_code ec;
 #if defined(_WIN32)
-    std::vector<char> buffer(32768);
-    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n > 0 && n < buffer.size()) return fs::path(std::string(buffer.data(), n));
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n > 0 && n < buffer.size()) return fs::path(std::wstring(buffer.data(), n));
 #else
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) return p;
@@ -69,18 +94,14 @@ std::string default_toolbox(const char* argv0)
 #else
     const char* folder = "toolbox";
 #endif
-    return (executable_path(argv0).parent_path().parent_path() / folder).string();
+    return (executable_path(argv0).parent_path().parent_path() / folder).u8string();
 }
 
-// "    TEXT" and a caret under the faulty column, for the line of the call
-// that holds it.
-std::string point_at(const std::string& text, size_t column)
+// "    TEXT" and a caret under the faulty character, for the line that holds
+// the offset.
+std::string point_at(const std::string& text, size_t pos)
 {
-    size_t pos = 0;
-    for (size_t col = 1; pos < text.size() && col < column; ++col) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-    }
+    pos = std::min(pos, text.size());
     const size_t before = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
     const size_t line_start = before == std::string::npos ? 0 : before + 1;
     size_t line_end = text.find('\n', pos);
@@ -90,26 +111,73 @@ std::string point_at(const std::string& text, size_t column)
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if ((b & 0xC0) != 0x80) caret += b == '\t' ? '\t' : ' ';
     }
-    return "    " + text.substr(line_start, line_end - line_start) + "\n    " + caret + "^\n";
+    std::string line = text.substr(line_start, line_end - line_start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return "    " + line + "\n    " + caret + "^\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+bool read_stdin(std::string& text)
 {
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+    return !std::ferror(stdin);
+}
+
+bool parse_bytes(const std::string& s, size_t& bytes)
+{
+    if (s.empty() || s.size() > 20) return false;
+    unsigned long long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        const unsigned long long next = v * 10 + static_cast<unsigned>(c - '0');
+        if (next / 10 != v) return false;
+        v = next;
+    }
+    if (v == 0 || v > static_cast<unsigned long long>(SIZE_MAX)) return false;
+    bytes = static_cast<size_t>(v);
+    return true;
+}
+
 #if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+// The arguments as UTF-8, from the wide command line: the narrow one is in
+// the ANSI code page, which cannot hold most characters.
+bool utf8_arguments(std::vector<std::string>& out)
+{
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!wide) return false;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const int len = static_cast<int>(wcslen(wide[i]));
+        std::string s;
+        if (len > 0) {
+            const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], len, nullptr, 0, nullptr, nullptr);
+            if (size <= 0) {
+                ok = false;
+                break;
+            }
+            s.resize(static_cast<size_t>(size));
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], len, s.data(), size, nullptr, nullptr);
+        }
+        out.push_back(std::move(s));
+    }
+    LocalFree(wide);
+    return ok;
+}
 #endif
+
+int run(const std::vector<std::string>& args, const char* argv0)
+{
     std::vector<std::string> path;
-    std::vector<std::string> calls;
-    mexhost::Format format = mexhost::Format::Short;
-    bool json = false;
+    std::vector<mexhost::Source> sources;
+    mexhost::SessionOptions options;
     bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    std::string serve_handle;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (options_end || arg.empty() || arg[0] != '-') {
-            calls.push_back(arg);
+            sources.push_back(mexhost::Source{"", arg, {}});
             continue;
         }
         std::string option = arg, value;
@@ -122,8 +190,8 @@ int main(int argc, char** argv)
         }
         auto take_value = [&]() -> bool {
             if (has_value) return true;
-            if (i + 1 >= argc) return false;
-            value = argv[++i];
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
             return true;
         };
         if (arg == "--") {
@@ -132,66 +200,102 @@ int main(int argc, char** argv)
             put(stdout, USAGE);
             return 0;
         } else if (arg == "--json") {
-            json = true;
+            options.json = true;
+        } else if (arg == "--keep-going") {
+            options.keep_going = true;
+        } else if (arg == "--isolate") {
+            options.isolate = true;
+        } else if (arg == "-" || arg == "-f") {
+            std::string file = "-";
+            if (arg == "-f" && (!take_value() || value.empty())) return usage_error("-f needs a script file");
+            if (arg == "-f") file = value;
+            mexhost::Source s{file, "", {}};
+            if (file == "-") {
+                if (!read_stdin(s.text)) return usage_error("cannot read the script from standard input");
+            } else {
+                try {
+                    s.text = mexhost::read_file(file, "");
+                } catch (const mexhost::DataFileError&) {
+                    put(stderr, "mexhost: cannot read the script '" + file + "'\n");
+                    return 2;
+                }
+            }
+            sources.push_back(std::move(s));
         } else if (option == "--path") {
             if (!take_value() || value.empty()) return usage_error("--path needs a folder");
+            std::error_code ec;
+            if (!fs::is_directory(fs::u8path(value), ec)) {
+                put(stderr, "mexhost: --path: the folder '" + value + "' does not exist\n");
+                return 2;
+            }
             path.push_back(value);
         } else if (option == "--format") {
             if (!take_value()) return usage_error("--format needs short, long or hex");
-            if (value == "short") format = mexhost::Format::Short;
-            else if (value == "long") format = mexhost::Format::Long;
-            else if (value == "hex") format = mexhost::Format::Hex;
+            if (value == "short") options.format = mexhost::Format::Short;
+            else if (value == "long") options.format = mexhost::Format::Long;
+            else if (value == "hex") options.format = mexhost::Format::Hex;
             else return usage_error("unknown format '" + value + "': use short, long or hex");
+        } else if (option == "--memory-limit") {
+            size_t bytes = 0;
+            if (!take_value() || !parse_bytes(value, bytes))
+                return usage_error("--memory-limit needs a number of bytes (a whole number above 0)");
+            mxhost::set_memory_limit(bytes);
+        } else if (option == "--serve-call") {
+            if (!take_value()) return 2;
+            serve_handle = value;
         } else {
             return usage_error("unknown option '" + arg + "'");
         }
     }
-    if (calls.empty()) return usage_error("no call given");
+    if (path.empty()) path.push_back(default_toolbox(argv0));
+#if defined(_WIN32)
+    if (!serve_handle.empty()) return mexhost::serve_isolated_call(serve_handle);
+#endif
+    if (sources.empty()) return usage_error("no call given");
 
-    std::vector<mexhost::ParsedCall> parsed;
     bool syntax_error = false;
-    for (const std::string& text : calls) {
+    for (mexhost::Source& s : sources) {
         try {
-            parsed.push_back(mexhost::parse_call(text));
+            s.statements = mexhost::read_script(s.text);
         } catch (const mexhost::SyntaxError& e) {
-            put(stderr, "mexhost: syntax error at column " + std::to_string(e.column) + ": " + e.message + "\n" +
-                            point_at(text, e.column));
+            put(stderr, "mexhost: syntax error at " + mexhost::place_of(s, e.offset) + ": " + e.message + "\n" +
+                            point_at(s.text, e.offset));
             syntax_error = true;
         }
     }
     if (syntax_error) return 2;
 
-    if (path.empty()) path.push_back(default_toolbox(argv[0]));
     mxhost::Loader loader(path);
+    mexhost::Session session(loader, options, stdout, stderr);
     int status = 0;
-    for (const mexhost::ParsedCall& call : parsed) {
-        const mxhost::CallOutcome outcome = loader.call(call.function, call.nlhs(), call.input_pointers());
-        if (json) {
-            put(stdout, mexhost::to_json(outcome) + "\n");
-        } else if (outcome.ok) {
-            std::string shown;
-            if (call.nlhs() == 0) {
-                if (outcome.outputs[0]) shown = mexhost::show_value("ans", outcome.outputs[0].get(), format);
-            } else {
-                for (size_t k = 0; k < call.outputs.size(); ++k)
-                    if (call.outputs[k] != "~")
-                        shown += mexhost::show_value(call.outputs[k], outcome.outputs[k].get(), format);
-            }
-            put(stdout, shown);
-        }
-        std::fflush(stdout);
-        if (!outcome.ok) {
-            status = 1;
-            // A function that is not there is reported without "Error using",
-            // as the host does.
-            if (outcome.identifier == "mexhost:undefinedFunction") put(stderr, outcome.message + "\n");
-            else {
-                std::string shown = "Error using " + call.function + "\n" + outcome.message + "\n";
-                if (!outcome.identifier.empty()) shown += "(identifier: " + outcome.identifier + ")\n";
-                put(stderr, shown);
-            }
-            std::fflush(stderr);
-        }
-    }
+    for (const mexhost::Source& s : sources)
+        if (session.run(s) != 0) status = 1;
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    try {
+        std::vector<std::string> args;
+#if defined(_WIN32)
+        if (!utf8_arguments(args)) {
+            put(stderr, "mexhost: an argument is not valid text (it holds a lone UTF-16 surrogate)\n");
+            return 2;
+        }
+#else
+        args.assign(argv, argv + argc);
+#endif
+        return run(args, argc > 0 ? argv[0] : "mexhost");
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        put(stderr, "Out of memory.\n");
+        return 1;
+    }
 }

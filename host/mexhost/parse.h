@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mxhost.h"
+#include "syntax.h"
 
 namespace mexhost {
 
@@ -20,12 +21,7 @@ struct ParsedCall {
     std::vector<const mxArray*> input_pointers() const;
 };
 
-struct SyntaxError {
-    std::string message;
-    size_t column;  // 1-based position of the fault in the call text
-};
-
-// Throws SyntaxError.
+// Throws SyntaxError, also for a value that cannot be made.
 ParsedCall parse_call(const std::string& text);
 
 }  // namespace mexhost

@@ -53,7 +53,10 @@ TEST(MexhostCli, JsonOfAReturnedCall)
     EXPECT_EQ(r.out.rfind(R"({"outputs": [{"class": "double", "size": [1, 3], "hex": ["3fe9999999999999", )", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find(R"("text": ["0.79999999999999993", )"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - 18), "], \"error\": null}\n");
+    // pairstat creates its one output row and nothing else.
+    const std::string end = "], \"error\": null, \"arrays_created\": 1, \"arrays_leaked\": 0}\n";
+    ASSERT_GT(r.out.size(), end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
 }
 
@@ -61,7 +64,8 @@ TEST(MexhostCli, JsonOfAnErrorExit)
 {
     const Outcome r = mexhost("--json 'pairstat(1, 2)'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "{\"outputs\": [], \"error\": {\"message\": \"Three input!\", \"identifier\": \"\"}}\n");
+    EXPECT_EQ(r.out, "{\"outputs\": [], \"error\": {\"message\": \"Three input!\", \"identifier\": \"\"}, "
+                     "\"arrays_created\": 0, \"arrays_leaked\": 0}\n");
     EXPECT_EQ(r.err, "Error using pairstat\nThree input!\n");
 }
 

@@ -1,0 +1,248 @@
+#include "datafile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "number.h"
+
+namespace mexhost {
+
+namespace {
+
+// The host's NaN, sign bit set.
+constexpr uint64_t NAN_BITS = 0xfff8000000000000ull;
+
+double host_nan()
+{
+    double v;
+    std::memcpy(&v, &NAN_BITS, sizeof v);
+    return v;
+}
+
+std::FILE* open_for_reading(const std::string& path)
+{
+#if defined(_WIN32)
+    // The name is UTF-8; the C library's narrow names are in the ANSI code page.
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::u8path(path);
+    return _wfopen(p.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view f)
+{
+    while (!f.empty() && is_space(f.front())) f.remove_prefix(1);
+    while (!f.empty() && is_space(f.back())) f.remove_suffix(1);
+    return f;
+}
+
+// A whole field as a number: the correctly rounded double of a decimal, or
+// Inf, NaN, with an optional sign. False for anything else.
+bool parse_number(std::string_view f, double& v)
+{
+    if (f.empty()) return false;
+    bool negative = false;
+    if (f.front() == '+' || f.front() == '-') {
+        negative = f.front() == '-';
+        f.remove_prefix(1);
+        if (f.empty() || f.front() == '+' || f.front() == '-') return false;
+    }
+    if (!decimal_value(f, v)) return false;
+    if (std::isnan(v)) v = host_nan();
+    else if (negative) v = -v;
+    return true;
+}
+
+// The lines of a text, without their line ends.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : s_(text)
+    {
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
+    }
+    bool next(std::string_view& line)
+    {
+        if (p_ >= s_.size()) return false;
+        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
+        line = s_.substr(p_, end - p_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        p_ = end + 1;
+        ++number_;
+        return true;
+    }
+    size_t number() const { return number_; }
+
+private:
+    std::string_view s_;
+    size_t p_ = 0;
+    size_t number_ = 0;
+};
+
+// Splits a line at `delimiter`, or at runs of blanks when it is ' ', and
+// passes each field to fn.
+template <class Fn>
+void fields(std::string_view line, char delimiter, Fn&& fn)
+{
+    if (delimiter == ' ') {
+        size_t i = 0;
+        for (;;) {
+            while (i < line.size() && is_space(line[i])) ++i;
+            if (i >= line.size()) return;
+            const size_t start = i;
+            while (i < line.size() && !is_space(line[i])) ++i;
+            fn(line.substr(start, i - start));
+        }
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = line.find(delimiter, start);
+        fn(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
+
+std::string_view unquoted(std::string_view f)
+{
+    f = trim(f);
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(f.substr(1, f.size() - 2));
+    return f;
+}
+
+bool holds_number(std::string_view line, char delimiter)
+{
+    bool found = false;
+    double v;
+    fields(line, delimiter, [&](std::string_view f) { found = found || parse_number(unquoted(f), v); });
+    return found;
+}
+
+// The delimiter of a line that holds numbers: the first of comma, tab and
+// semicolon in it, else blanks.
+char delimiter_of(std::string_view line)
+{
+    for (char d : {',', '\t', ';'})
+        if (line.find(d) != std::string_view::npos) return d;
+    return ' ';
+}
+
+// Row-major values into a column-major m x n double array.
+mxhost::ArrayPtr matrix_of(const std::vector<double>& values, size_t m, size_t n)
+{
+    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    double* out = mxGetPr(a.get());
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < n; ++j) out[j * m + i] = values[i * n + j];
+    return a;
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path, const std::string& missing)
+{
+    std::FILE* f = open_for_reading(path);
+    if (!f) throw DataFileError{missing};
+    std::string text;
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) throw DataFileError{missing};
+    return text;
+}
+
+mxhost::ArrayPtr read_matrix_file(const std::string& path)
+{
+    const std::string text =
+        read_file(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.");
+    Lines lines(text);
+    std::string_view line;
+    char delimiter = ' ';
+    bool found = false;
+    // Leading lines with no number in them are headers.
+    while (lines.next(line)) {
+        if (trim(line).empty()) continue;
+        const char d = delimiter_of(line);
+        if (holds_number(line, d)) {
+            delimiter = d;
+            found = true;
+            break;
+        }
+    }
+    std::vector<double> values;
+    size_t rows = 0, width = 0;
+    if (found) {
+        values.reserve(text.size() / 8);
+        do {
+            if (trim(line).empty()) continue;
+            size_t count = 0;
+            fields(line, delimiter, [&](std::string_view f) {
+                double v;
+                if (!parse_number(unquoted(f), v)) v = host_nan();
+                if (count >= width) {
+                    // A longer row widens every row before it with NaN.
+                    std::vector<double> wider(rows * (count + 1), host_nan());
+                    for (size_t i = 0; i < rows; ++i)
+                        for (size_t j = 0; j < width; ++j) wider[i * (count + 1) + j] = values[i * width + j];
+                    wider.push_back(v);
+                    values.swap(wider);
+                    width = count + 1;
+                } else {
+                    values.push_back(v);
+                }
+                ++count;
+            });
+            for (; count < width; ++count) values.push_back(host_nan());
+            ++rows;
+        } while (lines.next(line));
+    }
+    return matrix_of(values, rows, width);
+}
+
+mxhost::ArrayPtr load_numeric_text(const std::string& path)
+{
+    const std::string text = read_file(path, "Unable to find file or directory '" + path + "'.");
+    Lines lines(text);
+    std::string_view line;
+    std::vector<double> values;
+    size_t rows = 0, width = 0;
+    while (lines.next(line)) {
+        const size_t comment = line.find('%');
+        if (comment != std::string_view::npos) line = line.substr(0, comment);
+        size_t count = 0;
+        bool bad = false;
+        size_t start = 0;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && !is_space(line[i]) && line[i] != ',') continue;
+            if (i > start) {
+                double v;
+                if (!parse_number(line.substr(start, i - start), v)) bad = true;
+                values.push_back(v);
+                ++count;
+            }
+            start = i + 1;
+        }
+        if (bad)
+            throw DataFileError{"Unable to read file '" + path + "'. Input must be a MAT-file or an ASCII file containing "
+                                "numeric data with same number of columns in each row."};
+        if (count == 0) continue;
+        if (rows > 0 && count != width)
+            throw DataFileError{"Number of columns on line " + std::to_string(lines.number()) + " of ASCII file " +
+                                path + " must be the same as previous lines."};
+        width = count;
+        ++rows;
+    }
+    return matrix_of(values, rows, width);
+}
+
+}  // namespace mexhost

@@ -1,0 +1,60 @@
+// Decimal text to double: the correctly rounded value, and the infinity or
+// zero that a decimal beyond the range of doubles stands for.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+namespace mexhost {
+
+// The value of an unsigned decimal (digits, point, exponent) that
+// from_chars finds out of range: its decimal exponent tells an overflow
+// from an underflow.
+inline double out_of_range_value(std::string_view lit)
+{
+    long digits_before_point = 0;  // significant digits before the point
+    long zeros_after_point = 0;    // zeros after the point before the first significant digit
+    bool seen_point = false, seen_significant = false;
+    size_t k = 0;
+    for (; k < lit.size() && lit[k] != 'e' && lit[k] != 'E'; ++k) {
+        const char c = lit[k];
+        if (c == '.') {
+            seen_point = true;
+        } else if (!seen_point) {
+            if (c != '0' || seen_significant) {
+                seen_significant = true;
+                ++digits_before_point;
+            }
+        } else if (!seen_significant) {
+            if (c == '0') ++zeros_after_point;
+            else seen_significant = true;
+        }
+    }
+    long exponent = 0;
+    bool negative = false;
+    if (k < lit.size()) {
+        ++k;
+        if (k < lit.size() && (lit[k] == '+' || lit[k] == '-')) negative = lit[k++] == '-';
+        for (; k < lit.size(); ++k) exponent = std::min(exponent * 10 + (lit[k] - '0'), 1000000000L);
+        if (negative) exponent = -exponent;
+    }
+    const long magnitude = digits_before_point > 0 ? digits_before_point - 1 + exponent : exponent - zeros_after_point - 1;
+    return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// The whole of `lit`, an unsigned decimal or inf/nan, as a double; false
+// when it is not one.
+inline bool decimal_value(std::string_view lit, double& v)
+{
+    if (lit.empty() || lit.front() == '-' || lit.front() == '+') return false;
+    const auto r = std::from_chars(lit.data(), lit.data() + lit.size(), v, std::chars_format::general);
+    if (r.ptr != lit.data() + lit.size()) return false;
+    if (r.ec == std::errc::result_out_of_range) v = out_of_range_value(lit);
+    else if (r.ec != std::errc()) return false;
+    return true;
+}
+
+}  // namespace mexhost

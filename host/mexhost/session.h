@@ -1,0 +1,62 @@
+// Runs the statements of mexhost's scripts and calls: values into
+// variables, plug-in calls through the loader, each shown statement on
+// standard output (the host's display or JSON) and each error on standard
+// error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "eval.h"
+#include "mexloader.h"
+#include "show.h"
+#include "syntax.h"
+
+namespace mexhost {
+
+// One text to run: a script file, standard input or a CALL argument.
+struct Source {
+    std::string name;  // the file as given, "-" for standard input, empty for a CALL argument
+    std::string text;
+    std::vector<Statement> statements;
+};
+
+struct SessionOptions {
+    Format format = Format::Short;
+    bool json = false;
+    bool keep_going = false;  // run the rest of a script after an error
+    bool isolate = false;     // each plug-in call in a child process
+};
+
+class Session {
+public:
+    Session(mxhost::Loader& loader, SessionOptions options, std::FILE* out, std::FILE* err)
+        : loader_(loader), options_(options), out_(out), err_(err)
+    {
+    }
+
+    // Runs the source's statements in order, up to its first error unless
+    // told to keep going. Returns 0, or 1 when a statement ended in error.
+    int run(const Source& source);
+
+    const Variables& variables() const { return vars_; }
+
+private:
+    mxhost::Loader& loader_;
+    SessionOptions options_;
+    std::FILE* out_;
+    std::FILE* err_;
+    Variables vars_;
+
+    mxhost::CallOutcome call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
+    void statement(const Statement& st);
+    void show(const std::string& name, const mxArray* a);
+    void error_text(const std::string& text);
+};
+
+// Where an offset of a source is, for messages: "FILE:LINE:COLUMN", or
+// "column C" ("line L, column C") in a CALL argument.
+std::string place_of(const Source& source, size_t offset);
+
+}  // namespace mexhost
