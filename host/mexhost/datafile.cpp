@@ -1,5 +1,6 @@
 #include "datafile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,12 +127,12 @@ bool holds_number(std::string_view line, char delimiter)
     return found;
 }
 
-// The delimiter of a line that holds numbers: the first of comma, tab and
-// semicolon in it, else blanks.
-char delimiter_of(std::string_view line)
+// The delimiter of lines that hold numbers: the first of comma, tab and
+// semicolon found in them, else blanks.
+char delimiter_of(std::string_view lines)
 {
     for (char d : {',', '\t', ';'})
-        if (line.find(d) != std::string_view::npos) return d;
+        if (lines.find(d) != std::string_view::npos) return d;
     return ' ';
 }
 
@@ -174,7 +175,13 @@ mxhost::ArrayPtr read_matrix_file(const std::string& path)
         if (trim(line).empty()) continue;
         const char d = delimiter_of(line);
         if (holds_number(line, d)) {
-            delimiter = d;
+            // The first data lines together, for a first row that has a
+            // single field.
+            Lines ahead = lines;
+            std::string_view more;
+            std::string sample(line);
+            for (int k = 0; k < 50 && ahead.next(more); ++k) sample.append(more).append("\n");
+            delimiter = delimiter_of(sample);
             found = true;
             break;
         }
@@ -183,26 +190,25 @@ mxhost::ArrayPtr read_matrix_file(const std::string& path)
     size_t rows = 0, width = 0;
     if (found) {
         values.reserve(text.size() / 8);
+        std::vector<double> row;
         do {
             if (trim(line).empty()) continue;
-            size_t count = 0;
+            row.clear();
             fields(line, delimiter, [&](std::string_view f) {
                 double v;
                 if (!parse_number(unquoted(f), v)) v = host_nan();
-                if (count >= width) {
-                    // A longer row widens every row before it with NaN.
-                    std::vector<double> wider(rows * (count + 1), host_nan());
-                    for (size_t i = 0; i < rows; ++i)
-                        for (size_t j = 0; j < width; ++j) wider[i * (count + 1) + j] = values[i * width + j];
-                    wider.push_back(v);
-                    values.swap(wider);
-                    width = count + 1;
-                } else {
-                    values.push_back(v);
-                }
-                ++count;
+                row.push_back(v);
             });
-            for (; count < width; ++count) values.push_back(host_nan());
+            if (row.size() > width) {
+                // A longer row widens every row before it with NaN.
+                std::vector<double> wider(rows * row.size(), host_nan());
+                for (size_t i = 0; i < rows; ++i)
+                    std::copy(values.begin() + i * width, values.begin() + (i + 1) * width, wider.begin() + i * row.size());
+                values.swap(wider);
+                width = row.size();
+            }
+            values.insert(values.end(), row.begin(), row.end());
+            values.resize(values.size() + width - row.size(), host_nan());
             ++rows;
         } while (lines.next(line));
     }

@@ -211,7 +211,10 @@ Statement Reader::statement()
                 statement_end(st, "statement");
                 return st;
             } catch (const SyntaxError& as_value) {
-                throw as_value.offset > as_outputs.offset ? as_value : as_outputs;
+                // "[...] =" is an output list, whatever is wrong inside it.
+                const size_t at = as_value.offset;
+                const bool assigned = at < s_.size() && s_[at] == '=' && (at + 1 >= s_.size() || s_[at + 1] != '=');
+                throw as_value.offset > as_outputs.offset && !assigned ? as_value : as_outputs;
             }
         }
     } else if (is_letter(peek())) {

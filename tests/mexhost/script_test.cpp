@@ -1,0 +1,349 @@
+// Scripts run in one session: what each statement form shows, what array
+// it leaves in its variables, and where a fault is reported.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classes.h"
+#include "session.h"
+
+namespace {
+
+uint64_t D(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+    mexhost::Variables vars;
+};
+
+mxhost::Loader& loader()
+{
+    static mxhost::Loader l({NUMTBX_TOOLBOX_DIR});
+    return l;
+}
+
+// Runs `text` as the script t.m. A syntax error fails the test.
+Ran run(const std::string& text, bool keep_going = false, bool json = false)
+{
+    Ran r;
+    char* out_text = nullptr;
+    char* err_text = nullptr;
+    size_t out_size = 0, err_size = 0;
+    std::FILE* out = open_memstream(&out_text, &out_size);
+    std::FILE* err = open_memstream(&err_text, &err_size);
+    mexhost::Source source{"t.m", text, {}};
+    try {
+        source.statements = mexhost::read_script(text);
+        mexhost::SessionOptions options;
+        options.keep_going = keep_going;
+        options.json = json;
+        mexhost::Session session(loader(), options, out, err);
+        r.status = session.run(source);
+        for (const auto& [name, a] : session.variables()) r.vars[name].reset(mxhost::duplicate(a.get()));
+    } catch (const mexhost::SyntaxError& e) {
+        ADD_FAILURE() << text << ": syntax error at " << e.line << ":" << e.column << ": " << e.message;
+    }
+    std::fclose(out);
+    std::fclose(err);
+    r.out.assign(out_text, out_size);
+    r.err.assign(err_text, err_size);
+    std::free(out_text);
+    std::free(err_text);
+    return r;
+}
+
+TEST(ScriptStatement, EachFormShowsWhatTheHostShows)
+{
+    struct Case {
+        const char* script;
+        const char* out;
+    };
+    const Case table[] = {
+        // assignment, shown or kept quiet by ';'
+        {"x = 3", "x =\n\n     3\n\n"},
+        {"x = 3;", ""},
+        {"x = 3;\nx", "x =\n\n     3\n\n"},
+        // separators: ',' shows, ';' does not; empty statements are nothing
+        {"x = 1, y = 2; z = 3", "x =\n\n     1\n\nz =\n\n     3\n\n"},
+        {";;\n\n,x = 1;;", ""},
+        // comments and continuations
+        {"x = 1 % one\n% a line of its own\ny = 2;", "x =\n\n     1\n\n"},
+        {"x = [1 ...  the rest is ignored\n 2]", "x =\n\n     1     2\n\n"},
+        {"x = [1 2 % a comment in brackets ends the row\n 3 4]", "x =\n\n     1     2\n     3     4\n\n"},
+        // a bare expression is ans; a bare variable keeps its name
+        {"numel(1:4)", "ans =\n\n     4\n\n"},
+        {"x = 1:3; x'", "ans =\n\n     1\n     2\n     3\n\n"},
+        // several outputs, and ~ for one not wanted
+        {"[m, n] = size(zeros(2, 3))", "m =\n\n     2\n\nn =\n\n     3\n\n"},
+        {"[~, n] = size(zeros(2, 3))", "n =\n\n     3\n\n"},
+        {"[a] = 5", "a =\n\n     5\n\n"},
+        // plug-in calls: bare (ans), one output, several, with variables as inputs
+        {"tailt(0, 10)", "ans =\n\n    0.5000\n\n"},
+        {"p = tailt(0, 10);", ""},
+        {"[~, z] = rsignif(0, 10, 1e-20)", "z =\n\n     0\n\n"},
+        {"x = [1 2 3 4]; r = pairstat(x, x, 2); numel(r)", "ans =\n\n     3\n\n"},
+        {"df = 10; t = 0; tailt(t, df)", "ans =\n\n    0.5000\n\n"},
+        // a plug-in call inside an expression
+        {"numel(pairstat([1 2 3 4], [1 3 2 4], 2))", "ans =\n\n     3\n\n"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.script);
+        const Ran r = run(c.script);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+struct Made {
+    const char* script;  // leaves its value in v
+    mxClassID cls;
+    size_t m, n;
+    std::vector<uint64_t> re;  // bits, widened
+    std::vector<uint64_t> im;  // empty: real
+};
+
+std::vector<uint64_t> bits(const void* data, mxClassID c, size_t count)
+{
+    std::vector<uint64_t> out;
+    const size_t size = mxhost::element_size(c);
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t b = 0;
+        std::memcpy(&b, static_cast<const char*>(data) + i * size, size);
+        out.push_back(b);
+    }
+    return out;
+}
+
+TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
+{
+    const uint64_t NAN_BITS = 0xfff8000000000000ull;
+    const std::vector<Made> table = {
+        // ranges: whole numbers exactly; others from both ends, the middle
+        // element (odd count) as the mean of the ends
+        {"v = 1:4", mxDOUBLE_CLASS, 1, 4, {D(1), D(2), D(3), D(4)}, {}},
+        {"v = 4:-2:-1", mxDOUBLE_CLASS, 1, 3, {D(4), D(2), D(0)}, {}},
+        {"v = 0:0.1:0.3", mxDOUBLE_CLASS, 1, 4, {D(0), D(0.1), D(0.3 - 0.1), D(0.3)}, {}},
+        {"v = 0:0.25:1", mxDOUBLE_CLASS, 1, 5, {D(0), D(0.25), D(0.5), D(1 - 0.25), D(1)}, {}},
+        {"v = 1.5:3", mxDOUBLE_CLASS, 1, 2, {D(1.5), D(2.5)}, {}},
+        {"v = 3:1", mxDOUBLE_CLASS, 1, 0, {}, {}},
+        {"v = 1:0:3", mxDOUBLE_CLASS, 1, 0, {}, {}},
+        {"v = 1:NaN", mxDOUBLE_CLASS, 1, 1, {NAN_BITS}, {}},
+        {"v = -1:1", mxDOUBLE_CLASS, 1, 3, {D(-1), D(0), D(1)}, {}},
+        {"n = 3; v = 1:n", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
+        // transposes: ' conjugates, .' does not
+        {"v = [1 2; 3 4]'", mxDOUBLE_CLASS, 2, 2, {D(1), D(2), D(3), D(4)}, {}},
+        {"v = [1+2i 3]'", mxDOUBLE_CLASS, 2, 1, {D(1), D(3)}, {D(-2), D(-0.0)}},
+        {"v = [1+2i 3].'", mxDOUBLE_CLASS, 2, 1, {D(1), D(3)}, {D(2), D(0)}},
+        {"v = ('ab')'", mxCHAR_CLASS, 2, 1, {'a', 'b'}, {}},
+        {"v = (1:3)''", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
+        // subscripts: scalars, ranges, end, ':', masks, two dimensions
+        {"a = [10 20 30 40]; v = a([4 1])", mxDOUBLE_CLASS, 1, 2, {D(40), D(10)}, {}},
+        {"a = [10 20 30 40]; v = a(end-1:end)", mxDOUBLE_CLASS, 1, 2, {D(30), D(40)}, {}},
+        {"a = [10 20 30 40]; v = a(end)", mxDOUBLE_CLASS, 1, 1, {D(40)}, {}},
+        {"a = [10 20 30 40]; v = a(:)", mxDOUBLE_CLASS, 4, 1, {D(10), D(20), D(30), D(40)}, {}},
+        {"a = [10 20 30 40]; v = a([true false true])", mxDOUBLE_CLASS, 1, 2, {D(10), D(30)}, {}},
+        {"a = [1 2; 3 4]; v = a(2, :)", mxDOUBLE_CLASS, 1, 2, {D(3), D(4)}, {}},
+        {"a = [1 2; 3 4]; v = a(:, end)", mxDOUBLE_CLASS, 2, 1, {D(2), D(4)}, {}},
+        {"a = [1 2; 3 4]; v = a(end, end)", mxDOUBLE_CLASS, 1, 1, {D(4)}, {}},
+        {"a = [1 2; 3 4]; v = a([1 2; 2 1])", mxDOUBLE_CLASS, 2, 2, {D(1), D(3), D(3), D(1)}, {}},
+        {"a = [1 2; 3 4]; v = a(logical([1 0; 0 1]))", mxDOUBLE_CLASS, 2, 1, {D(1), D(4)}, {}},
+        {"a = [1 2; 3 4]; v = a(:, [])", mxDOUBLE_CLASS, 2, 0, {}, {}},
+        {"a = [1 2 3]; v = a([1; 2])", mxDOUBLE_CLASS, 1, 2, {D(1), D(2)}, {}},
+        {"a = [1; 2; 3]; v = a([1 2])", mxDOUBLE_CLASS, 2, 1, {D(1), D(2)}, {}},
+        {"s = 5; v = s([1; 1])", mxDOUBLE_CLASS, 2, 1, {D(5), D(5)}, {}},
+        {"a = 1:3; v = a()", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
+        {"a = int8([5 -7]); v = a(2)", mxINT8_CLASS, 1, 1, {0xf9}, {}},
+        {"a = 'hello'; v = a(2:3)", mxCHAR_CLASS, 1, 2, {'e', 'l'}, {}},
+        {"d = [1 2; 3 4; 5 6]; v = d(2:end, 1)'", mxDOUBLE_CLASS, 1, 2, {D(3), D(5)}, {}},
+        // a subscript whose imaginary parts are all zero is real
+        {"z = [1+2i 3]; v = z(2)", mxDOUBLE_CLASS, 1, 1, {D(3)}, {}},
+        {"z = [1+2i 3]; v = z(1)", mxDOUBLE_CLASS, 1, 1, {D(1)}, {D(2)}},
+        // unary minus, on variables and subscripts too
+        {"a = 1:2; v = -a", mxDOUBLE_CLASS, 1, 2, {D(-1), D(-2)}, {}},
+        {"a = [3 4]; v = -a(2)", mxDOUBLE_CLASS, 1, 1, {D(-4)}, {}},
+        {"a = int8(-128); v = -a", mxINT8_CLASS, 1, 1, {0x7f}, {}},
+        // numel, size, double
+        {"v = numel(zeros(3, 4))", mxDOUBLE_CLASS, 1, 1, {D(12)}, {}},
+        {"v = size(zeros(3, 4))", mxDOUBLE_CLASS, 1, 2, {D(3), D(4)}, {}},
+        {"v = size(zeros(3, 4), 2)", mxDOUBLE_CLASS, 1, 1, {D(4)}, {}},
+        {"v = size(zeros(3, 4), 3)", mxDOUBLE_CLASS, 1, 1, {D(1)}, {}},
+        {"v = double(int8([-5 7]))", mxDOUBLE_CLASS, 1, 2, {D(-5), D(7)}, {}},
+        {"[r, v] = size('abc')", mxDOUBLE_CLASS, 1, 1, {D(3)}, {}},
+        // variables wherever literals go
+        {"x = 2; v = [x x; x 1]", mxDOUBLE_CLASS, 2, 2, {D(2), D(2), D(2), D(1)}, {}},
+        {"x = 2; v = zeros(x, 1)", mxDOUBLE_CLASS, 2, 1, {D(0), D(0)}, {}},
+        {"x = int8(3); v = x + 1", mxINT8_CLASS, 1, 1, {4}, {}},
+        {"x = 0.5; v = single(x)", mxSINGLE_CLASS, 1, 1, {0x3f000000}, {}},
+        {"x = [1 2]; y = x; y = 7; v = x", mxDOUBLE_CLASS, 1, 2, {D(1), D(2)}, {}},
+        {"i = 4; v = i", mxDOUBLE_CLASS, 1, 1, {D(4)}, {}},
+        {"x = 1; x = [x 2]; v = [x 3]", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
+    };
+    for (const Made& c : table) {
+        SCOPED_TRACE(c.script);
+        const Ran r = run(c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.vars.count("v"));
+        const mxArray* v = r.vars.at("v").get();
+        EXPECT_EQ(mxGetClassID(v), c.cls);
+        EXPECT_EQ(mxGetM(v), c.m);
+        EXPECT_EQ(mxGetN(v), c.n);
+        EXPECT_EQ(bits(mxGetData(v), c.cls, c.m * c.n), c.re);
+        EXPECT_EQ(mxIsComplex(v), !c.im.empty());
+        if (mxIsComplex(v)) {
+            EXPECT_EQ(bits(mxGetPi(v), c.cls, c.m * c.n), c.im);
+        }
+    }
+}
+
+TEST(ScriptValue, CellsAreSubscriptedAndTransposedAsCopies)
+{
+    const Ran r = run("c = {1, 'x', {2}}; v = c(2:3); w = c'; c = 0;");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const mxArray* v = r.vars.at("v").get();
+    ASSERT_TRUE(mxIsCell(v));
+    EXPECT_EQ(mxGetN(v), 2u);
+    EXPECT_EQ(mxGetClassID(mxGetCell_730(v, 0)), mxCHAR_CLASS);
+    EXPECT_TRUE(mxIsCell(mxGetCell_730(v, 1)));
+    const mxArray* w = r.vars.at("w").get();
+    EXPECT_EQ(mxGetM(w), 3u);
+    EXPECT_EQ(mxGetPr(mxGetCell_730(w, 0))[0], 1.0);
+}
+
+TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
+{
+    struct Case {
+        const char* script;
+        const char* place;    // FILE:LINE:COLUMN
+        const char* message;  // part of the message
+    };
+    const Case table[] = {
+        {"a = [1 2 3];\nb = a(4)", "t.m:2:7", "Index exceeds the number of array elements. Index must not exceed 3."},
+        {"a = [1 2 3]; a(0)", "t.m:1:16", "Array indices must be positive integers or logical values."},
+        {"a = [1 2 3]; a(1.5)", "t.m:1:16", "positive integers"},
+        {"a = [1 2 3]; a(-1)", "t.m:1:16", "positive integers"},
+        {"a = [1 2 3]; a(1+2i)", "t.m:1:16", "positive integers"},
+        {"a = [1 2; 3 4]; a(3, 1)", "t.m:1:19", "Index in position 1 exceeds array bounds. Index must not exceed 2."},
+        {"a = [1 2; 3 4]; a(1, 3)", "t.m:1:22", "Index in position 2 exceeds array bounds. Index must not exceed 2."},
+        {"a = 1; a(logical([0 1]))", "t.m:1:10", "Index exceeds"},
+        {"a = 1:3; a(1, 1, 1)", "t.m:1:10", "only one or two subscripts"},
+        {"a = sparse([1 0]); a(1)", "t.m:1:20", "sparse"},
+        {"v = 1:Inf", "t.m:1:5", "Maximum variable size"},
+        {"v = 1:'a'", "t.m:1:7", "real double scalars"},
+        {"v = [1 2]:3", "t.m:1:5", "real double scalars"},
+        {"v = zeros(end)", "t.m:1:11", "'end' stands only in a subscript"},
+        {"v = numel(:)", "t.m:1:11", "':' alone"},
+        {"[a, b] = numel(1)", "t.m:1:10", "Too many output arguments."},
+        {"v = sparse([1 0])'", "t.m:1:18", "sparse"},
+        {"x = 1;\n\n  y = [x; 1 2]", "t.m:3:11", "not consistent"},
+        {"v = numel(1, 2)", "t.m:1:5", "numel takes one input"},
+        {"v = size(1, 0)", "t.m:1:13", "positive integer"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.script);
+        const Ran r = run(std::string(c.script) + "\nafter = 1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(std::string("Error at ") + c.place + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(r.vars.count("after")) << "the script ran on past its error";
+    }
+}
+
+TEST(ScriptError, PluginErrorsNameTheFunctionAndThePlace)
+{
+    const Ran r = run("x = 1;\n  r = pairstat(x, 2)\nafter = 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error using pairstat\nThree input!\nError in t.m:2:7\n");
+    EXPECT_FALSE(r.vars.count("after"));
+    EXPECT_FALSE(r.vars.count("r"));
+
+    const Ran missing = run("y = nosuchname + 1");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Unrecognized function 'nosuchname'"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("t.m:1:5"), std::string::npos) << missing.err;
+}
+
+TEST(ScriptError, KeepGoingRunsOnAndStillFails)
+{
+    const Ran r = run("a = 1\nb = a(2)\nc = 3", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a =\n\n     1\n\nc =\n\n     3\n\n");
+    EXPECT_TRUE(r.vars.count("c"));
+}
+
+TEST(ScriptJson, OneDocumentPerShownStatement)
+{
+    const Ran r = run("x = 1:2;\nx\n[m, n] = size(x);\nnumel(x), y = x(5);\nz = 1", true, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              R"({"outputs": [{"class": "double", "size": [1, 2], "hex": ["3ff0000000000000", "4000000000000000"], "text": ["1", "2"]}], "error": null})"
+              "\n"
+              R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["4000000000000000"], "text": ["2"]}], "error": null})"
+              "\n"
+              R"({"outputs": [], "error": {"message": "Index exceeds the number of array elements. Index must not exceed 2.", "identifier": ""}})"
+              "\n"
+              R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["3ff0000000000000"], "text": ["1"]}], "error": null})"
+              "\n");
+}
+
+TEST(ScriptRead, FaultsGiveLineAndColumn)
+{
+    struct Case {
+        const char* text;
+        size_t line, column;
+        const char* message;
+    };
+    const Case table[] = {
+        {"x = 1\ny = (2", 2, 7, "expected ')'"},
+        {"x = 1;\n  a.b", 2, 4, "unexpected text"},
+        {"x = [1 2", 1, 9, "expected ']'"},
+        {"x = {1 2\n", 2, 1, "expected '}'"},
+        {"x = 'abc\ny = 1", 1, 5, "unterminated"},
+        {"x = 1 +", 1, 8, "expected a value"},
+        {"x = 1:", 1, 7, "expected a value"},
+        {"x = 1 2", 1, 7, "unexpected text"},
+        {"end", 1, 1, "keyword"},
+        {"x = end", 1, 5, "keyword"},
+        {"if = 2", 1, 1, "keyword"},
+        {"[a, 1] = f(2)", 1, 5, "expected an output name"},
+        {"x = 1 == 2", 1, 7, "unexpected text"},
+        {"x = \"s\"", 1, 5, "double-quoted"},
+        {"x = 1\n\n\xc3\xa9 = 2", 3, 1, "expected a value"},
+        {"x = '\xc3\xa9'; y = (", 1, 15, "expected a value"},
+        {"x = f(1,\n 2", 2, 3, "expected ',' or ')'"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.text);
+        try {
+            mexhost::read_script(c.text);
+            ADD_FAILURE() << "no syntax error";
+        } catch (const mexhost::SyntaxError& e) {
+            EXPECT_EQ(e.line, c.line) << e.message;
+            EXPECT_EQ(e.column, c.column) << e.message;
+            EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
+        }
+    }
+}
+
+TEST(ScriptRead, NoLimitOnTheLengthOfALine)
+{
+    std::string text = "x = [";
+    for (int k = 0; k < 200000; ++k) text += "1.5 ";
+    text += "]; n = numel(x)";
+    const Ran r = run(text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mxGetPr(r.vars.at("n").get())[0], 200000.0);
+}
+
+}  // namespace
