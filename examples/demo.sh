@@ -7,23 +7,33 @@ set -eu
 MEXHOST=$1
 DATA=$(dirname "$0")/data/us_macro_quarterly.csv
 
-column() { awk -F, -v c="$1" '/^[0-9]/ {printf "%s ", $c}' "$DATA"; }
-unemp=$(column 3)
-infl=$(column 4)
-n=$(awk -F, '/^[0-9]/ {n++} END {print n}' "$DATA")
-first=$(awk -F, '/^[0-9]/ {print $1 "Q" $2; exit}' "$DATA")
-last=$(awk -F, '/^[0-9]/ {q = $1 "Q" $2} END {print q}' "$DATA")
+# The data are read by the script itself, with readmatrix; each shown
+# statement gives one JSON document, and texts() takes the "text" values
+# (17 significant digits) of one of them, one output per line.
+analysis=$("$MEXHOST" --json - <<END
+d = readmatrix('$DATA');
+unemp = d(:, 3); infl = d(:, 4);
+n = numel(unemp), df = n - 2;
+first = d(1, 1:2), last = d(end, 1:2)
+r = pairstat(unemp, infl, df)
+p = tailt(r(3), df)
+[t, z] = rsignif(r(1), df, 1e-20)
+END
+)
+texts() { printf '%s\n' "$analysis" | sed -n "$1p" | grep -o '"text": \[[^]]*\]' | sed 's/"text": \[//; s/\]$//; s/[",]//g'; }
+n=$(texts 1)
 df=$((n - 2))
+first=$(texts 2 | awk '{print $1 "Q" $2}')
+last=$(texts 3 | awk '{print $1 "Q" $2}')
 
-# The "text" values (17 significant digits) of each output of one call, one
-# output per line.
+# The "text" values of each output of one call, one output per line.
 outputs() {
     "$MEXHOST" --json "$1" | grep -o '"text": \[[^]]*\]' | sed 's/"text": \[//; s/\]$//; s/[",]//g'
 }
 nth() { printf '%s\n' "$1" | awk -v k="$2" '{print $k}'; }
 show() { awk -v v="$2" -v label="$1" -v note="$3" 'BEGIN {printf "  %-34s %14.6g   %s\n", label, v, note}'; }
 
-row=$(outputs "pairstat([$unemp], [$infl], $df)")
+row=$(texts 4)
 r=$(nth "$row" 1) z=$(nth "$row" 2) t=$(nth "$row" 3)
 
 echo "Unemployment and inflation, United States, quarterly $first-$last ($n quarters)"
@@ -34,12 +44,12 @@ show "Pearson's r" "$r" "how closely the two move together (-1..1)"
 show "Fisher's z = artanh r" "$z" "r on a scale where its error is near normal"
 show "Student's t, df = $df" "$t" "r against its own noise"
 
-tail_p=$(outputs "tailt($t, $df)")
+tail_p=$(texts 5)
 echo
 echo "tailt: how surprising t is if the series were unrelated"
 show "Pr(T > t)" "$tail_p" "one-sided tail, closed approximation"
 
-sig=$(outputs "[t, z] = rsignif($r, $df, 1e-20)")
+sig=$(texts 6)
 echo
 echo "rsignif: the same r given directly"
 show "Student's t" "$(printf '%s\n' "$sig" | sed -n 1p)" "as from pairstat"

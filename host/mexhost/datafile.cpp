@@ -28,7 +28,6 @@ std::FILE* open_for_reading(const std::string& path)
 {
 #if defined(_WIN32)
     // The name is UTF-8; the C library's narrow names are in the ANSI code page.
-    std::error_code ec;
     const std::filesystem::path p = std::filesystem::u8path(path);
     return _wfopen(p.c_str(), L"rb");
 #else
@@ -153,6 +152,18 @@ std::string read_file(const std::string& path, const std::string& missing)
     std::FILE* f = open_for_reading(path);
     if (!f) throw DataFileError{missing};
     std::string text;
+    // Read straight into a string of the file's size where it is known;
+    // the loop takes whatever is left (or all of a pipe).
+    std::error_code ec;
+#if defined(_WIN32)
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+#else
+    const auto size = std::filesystem::file_size(path, ec);
+#endif
+    if (!ec && size > 0) {
+        text.resize(static_cast<size_t>(size));
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+    }
     char buffer[1 << 16];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);

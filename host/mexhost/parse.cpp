@@ -65,9 +65,9 @@ private:
     // text is refused rather than left to exhaust the stack.
     static constexpr int MAX_NESTING = 200;
     int nesting_ = 0;
-    // One entry per open bracket. Outside any, a line break ends the
-    // statement; inside [] and {} it ends a row and blanks separate
-    // elements; inside () it is a blank.
+    // One entry per open bracket. Inside [] and {} a line break ends a row
+    // and blanks separate elements; elsewhere a line break ends the
+    // statement, so "..." must continue a call over lines.
     std::vector<Context> contexts_;
     int subscripts_ = 0;  // open argument lists, where ':' and 'end' stand alone
 
@@ -76,7 +76,6 @@ private:
     bool at_end() const { return p_ >= s_.size(); }
     char peek(size_t k = 0) const { return p_ + k < s_.size() ? s_[p_ + k] : '\0'; }
     bool in_brackets() const { return !contexts_.empty() && contexts_.back() == Context::Brackets; }
-    bool in_parens() const { return !contexts_.empty() && contexts_.back() == Context::Parens; }
 
     // Skips blanks, '%' comments and "..." continuations. Returns whether
     // anything was skipped.
@@ -85,7 +84,7 @@ private:
         const size_t start = p_;
         for (;;) {
             const char c = peek();
-            if (is_blank(c) || (c == '\n' && in_parens())) {
+            if (is_blank(c)) {
                 ++p_;
             } else if (c == '%') {
                 while (!at_end() && s_[p_] != '\n') ++p_;

@@ -1,14 +1,19 @@
 // The built mexhost program, run on the built pairstat plug-in.
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+
+#include "mexloader.h"
 
 namespace {
 
@@ -25,13 +30,14 @@ std::string slurp(const std::string& file)
     return s.str();
 }
 
-// `args` is shell text: quote each call.
-Outcome mexhost(const std::string& args)
+// `args` is shell text: quote each call. `before` is shell text run first
+// (a cd, a prlimit).
+Outcome mexhost(const std::string& args, const std::string& before = "")
 {
     const std::string base = testing::TempDir() + "mexhost_cli_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string out = base + ".out", err = base + ".err";
-    const std::string command = std::string("'") + MEXHOST_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = before + std::string("'") + MEXHOST_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int rc = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -40,6 +46,13 @@ Outcome mexhost(const std::string& args)
     std::remove(out.c_str());
     std::remove(err.c_str());
     return r;
+}
+
+std::string write_file(const std::string& name, const std::string& text)
+{
+    const std::string path = testing::TempDir() + "mexhost_cli_" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
 }
 
 const char CALL[] = "'pairstat([1 2 3 4], [1 3 2 4], 2)'";
@@ -140,6 +153,221 @@ TEST(MexhostCli, UsageAndSearchPath)
             EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
         }
     }
+}
+
+TEST(MexhostCli, ScriptsFromAFileAndFromStandardInput)
+{
+    const std::string good = write_file("good.m", "x = [1 2 3 4]; % data\nr = pairstat(x, [1 3 2 4], ...\n  2);\nr(1)\n");
+    const std::string shown = "ans =\n\n    0.8000\n\n";
+    for (const std::string& args : {"-f '" + good + "'", "- <'" + good + "'", "'x = [1 2 3 4];' -f '" + good + "'"}) {
+        SCOPED_TRACE(args);
+        const Outcome r = mexhost(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, shown);
+    }
+
+    // A syntax error anywhere runs nothing, and names the file, line and column.
+    const std::string bad = write_file("bad.m", "x = 1\ny = (2\n");
+    const Outcome r = mexhost("-f '" + bad + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "mexhost: syntax error at " + bad + ":2:7: expected ')'\n    y = (2\n          ^\n");
+    const Outcome piped = mexhost("- <'" + bad + "'");
+    EXPECT_EQ(piped.err.rfind("mexhost: syntax error at standard input:2:7: ", 0), 0u) << piped.err;
+}
+
+TEST(MexhostCli, AnErrorEndsItsScriptAndTheNextOnesRun)
+{
+    const std::string script = write_file("stops.m", "a = 1\nb = a(2)\nc = 3\n");
+    struct Case {
+        std::string args;
+        const char* out;
+    };
+    const Case table[] = {
+        {"-f '" + script + "' 'd = 4'", "a =\n\n     1\n\nd =\n\n     4\n\n"},
+        {"--keep-going -f '" + script + "' 'd = 4'", "a =\n\n     1\n\nc =\n\n     3\n\nd =\n\n     4\n\n"},
+        {"'a = 1; b = a(2), c = 3' 'd = 4'", "d =\n\n     4\n\n"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = mexhost(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find("Index exceeds the number of array elements. Index must not exceed 1."), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
+{
+    const std::string dir = testing::TempDir() + "mexhost_cli_data";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/pairs.csv") << "x,y\n1,1\n2,3\n3,2\n4,4\n";
+    std::ofstream(dir + "/pairs.txt") << "1 1\n2 3\n3 2\n4 4\n";
+    const std::string cd = "cd '" + dir + "' && ";
+    for (const char* reader : {"readmatrix('pairs.csv')", "load('pairs.txt')"}) {
+        SCOPED_TRACE(reader);
+        const Outcome r = mexhost(std::string("\"d = ") + reader + "; r = pairstat(d(:, 1), d(:, 2), 2); r(1)\"", cd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "ans =\n\n    0.8000\n\n");
+    }
+    const Outcome missing = mexhost("\"d = readmatrix('nothere.csv');\" 'e = 1'", cd);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "e =\n\n     1\n\n");
+    EXPECT_EQ(missing.err, "Error at column 5: Unable to find or open 'nothere.csv'. Check the path and filename or "
+                           "file permissions.\n");
+    EXPECT_NE(missing.err.find("Unable to find or open 'nothere.csv'."), std::string::npos) << missing.err;
+}
+
+TEST(MexhostCli, OptionsAndTheirFaults)
+{
+    const std::string fixtures = NUMTBX_FIXTURE_DIR;
+    struct Case {
+        std::string args;
+        int status;
+        const char* in_out;
+        const char* in_err;
+    };
+    const Case table[] = {
+        {"--path /no/such/dir 'f(1)'", 2, nullptr, "the folder '/no/such/dir' does not exist"},
+        {"-f /no/such/script.m", 2, nullptr, "cannot read the script '/no/such/script.m'"},
+        {"-f", 2, nullptr, "-f needs a script file"},
+        {"--memory-limit 12x 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        {"--memory-limit 0 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        // the limit holds for the values mexhost makes and for each call
+        {"--memory-limit 1000000 'x = zeros(1000);'", 1, nullptr, "Out of memory."},
+        {"--memory-limit 1000000 'bitrevOrder(131072)'", 1, nullptr, "Out of memory."},
+        {"--memory-limit=100000000 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        // every call reports what it made and what it left unreachable:
+        // misbehave(4) makes 5 arrays it drops and a cell holding one
+        {"--json --path '" + fixtures + "' 'misbehave(4)'", 0, "\"arrays_created\": 7, \"arrays_leaked\": 5}", nullptr},
+        {"--json --path '" + fixtures + "' 'misbehave(10)'", 1, "\"arrays_created\": 1, \"arrays_leaked\": 0}", nullptr},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = mexhost(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.in_out) {
+            EXPECT_NE(r.out.find(c.in_out), std::string::npos) << r.out;
+        }
+        if (c.in_err) {
+            EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST(MexhostCli, IsolatedCallsReportACrashAndTheOthersGoOn)
+{
+    const std::string path = std::string("--path '") + NUMTBX_FIXTURE_DIR + "' ";
+    const Outcome r = mexhost("--isolate " + path + "'crasher(1)' 'crasher(2)' 'x = crasher(0)'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "x =\n\n     1\n\n");
+    EXPECT_NE(r.err.find("Error using crasher\ncrasher crashed: signal 11"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error using crasher\ncrasher crashed: signal 6"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(identifier: mexhost:crashed)\n"), std::string::npos) << r.err;
+
+    // Outputs come back from the child whole, and variables work on them.
+    const Outcome json = mexhost("--isolate --json '[t, z] = rsignif(0.5, 10, 1e-20); t' 'bitrevOrder(5)'");
+    EXPECT_EQ(json.status, 0) << json.err;
+    const Outcome direct = mexhost("--json '[t, z] = rsignif(0.5, 10, 1e-20); t' 'bitrevOrder(5)'");
+    EXPECT_EQ(json.out, direct.out);
+}
+
+TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
+{
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    // 3.2 GB asked for under a 400 MB address space.
+    const Outcome r = mexhost("'x = zeros(20000);' 'y = 1'", "prlimit --as=400000000 ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "y =\n\n     1\n\n");
+}
+
+std::string hex_bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(b));
+    return text;
+}
+
+// The "hex" lists of a run's JSON documents, in order.
+std::vector<std::string> hex_lists(const std::string& out)
+{
+    std::vector<std::string> lists;
+    for (size_t at = out.find("\"hex\": ["); at != std::string::npos; at = out.find("\"hex\": [", at + 1)) {
+        const size_t start = at + 8, end = out.find(']', start);
+        lists.push_back(out.substr(start, end - start));
+    }
+    return lists;
+}
+
+std::string hex_list(const mxArray* a)
+{
+    std::string s;
+    for (size_t i = 0; i < mxGetNumberOfElements(a); ++i) s += (i ? ", \"" : "\"") + hex_bits(mxGetPr(a)[i]) + "\"";
+    return s;
+}
+
+// A two-column CSV of a million rows read with readmatrix: the plug-ins
+// give the bits of the same calls made through the loader on the doubles
+// the file was written from, so every value was read correctly rounded.
+TEST(MexhostCli, AMillionRowCsvGivesTheBitsOfTheLoaderCalls)
+{
+    const size_t rows = 1000000;
+    std::vector<double> x(rows), y(rows);
+    uint64_t state = 88172645463325252ull;
+    auto next = [&]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    const std::string dir = testing::TempDir() + "mexhost_cli_big";
+    std::filesystem::create_directories(dir);
+    {
+        std::FILE* f = std::fopen((dir + "/big.csv").c_str(), "wb");
+        std::fputs("x,y\n", f);
+        for (size_t i = 0; i < rows; ++i) {
+            x[i] = next() * 100 - 50;
+            y[i] = 0.25 * x[i] + next() * 40;
+            std::fprintf(f, "%.17g,%.17g\n", x[i], y[i]);
+        }
+        std::fclose(f);
+    }
+    std::ofstream(dir + "/big.m") << "d = readmatrix('big.csv');\n"
+                                     "x = d(:, 1); y = d(:, 2); df = numel(x) - 2;\n"
+                                     "r = pairstat(x, y, df)\n"
+                                     "p = tailt(r(3), df)\n"
+                                     "[t, z] = rsignif(r(1), df, 1e-20)\n";
+    const Outcome run = mexhost("--json -f big.m", "cd '" + dir + "' && ");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
+    mxhost::ArrayPtr xs(mxhost::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
+    mxhost::ArrayPtr ys(mxhost::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
+    std::memcpy(mxGetPr(xs.get()), x.data(), rows * sizeof(double));
+    std::memcpy(mxGetPr(ys.get()), y.data(), rows * sizeof(double));
+    auto scalar = [](double v) {
+        mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+        mxGetPr(a.get())[0] = v;
+        return a;
+    };
+    const mxhost::ArrayPtr df = scalar(static_cast<double>(rows - 2));
+    const mxhost::CallOutcome r = loader.call("pairstat", 1, {xs.get(), ys.get(), df.get()});
+    ASSERT_TRUE(r.ok) << r.message;
+    const mxhost::ArrayPtr t_in = scalar(mxGetPr(r.outputs[0].get())[2]);
+    const mxhost::ArrayPtr r_in = scalar(mxGetPr(r.outputs[0].get())[0]);
+    const mxhost::ArrayPtr tol = scalar(1e-20);
+    const mxhost::CallOutcome p = loader.call("tailt", 1, {t_in.get(), df.get()});
+    const mxhost::CallOutcome tz = loader.call("rsignif", 2, {r_in.get(), df.get(), tol.get()});
+    ASSERT_TRUE(p.ok && tz.ok);
+
+    const std::vector<std::string> expected = {hex_list(r.outputs[0].get()), hex_list(p.outputs[0].get()),
+                                               hex_list(tz.outputs[0].get()), hex_list(tz.outputs[1].get())};
+    EXPECT_EQ(hex_lists(run.out), expected);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -321,7 +321,9 @@ TEST(ScriptRead, FaultsGiveLineAndColumn)
         {"x = \"s\"", 1, 5, "double-quoted"},
         {"x = 1\n\n\xc3\xa9 = 2", 3, 1, "expected a value"},
         {"x = '\xc3\xa9'; y = (", 1, 15, "expected a value"},
-        {"x = f(1,\n 2", 2, 3, "expected ',' or ')'"},
+        // a line break ends the statement inside parentheses, not inside brackets
+        {"x = f(1,\n 2)", 1, 9, "expected a value"},
+        {"x = f(1\n, 2)", 1, 8, "expected ',' or ')'"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.text);

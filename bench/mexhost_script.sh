@@ -1,0 +1,49 @@
+#!/bin/sh
+# mexhost on large data: readmatrix's speed on a million-row CSV against
+# copying the file, the time the plug-in calls take past the read, and the
+# memory that showing a 128 MB row takes against the row kept quiet.
+#
+# usage: mexhost_script.sh MEXHOST
+set -eu
+MEXHOST=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+cd "$DIR"
+awk 'BEGIN { srand(1); print "x,y"
+             for (i = 0; i < 1000000; i++) { x = rand() * 100 - 50; printf "%.17g,%.17g\n", x, 0.25 * x + rand() * 40 } }' >big.csv
+cat >read.m <<'END'
+d = readmatrix('big.csv');
+END
+cat >calls.m <<'END'
+d = readmatrix('big.csv');
+x = d(:, 1); y = d(:, 2); df = numel(x) - 2;
+r = pairstat(x, y, df);
+p = tailt(r(3), df);
+[t, z] = rsignif(r(1), df, 1e-20);
+END
+now() { date +%s.%N; }
+best() {  # the least of three runs of "$@", in seconds
+    b=
+    for k in 1 2 3; do
+        s=$(now); "$@" >/dev/null; e=$(now)
+        b=$(awk -v s="$s" -v e="$e" -v b="$b" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
+    done
+    echo "$b"
+}
+size=$(wc -c <big.csv)
+copy=$(best cat big.csv)
+read=$(best "$MEXHOST" -f read.m)
+calls=$(best "$MEXHOST" -f calls.m)
+awk -v n="$size" -v c="$copy" -v r="$read" -v a="$calls" 'BEGIN {
+    printf "mexhost readmatrix, 10^6 rows x 2 (%.1f MB): %.3f s, %.0f MB/s; cat: %.0f MB/s; ratio %.1f\n", n / 1e6, r, n / 1e6 / r, n / 1e6 / c, r / c
+    printf "mexhost pairstat + tailt + rsignif past the read: %.3f s\n", a - r
+}'
+rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+if [ -x /usr/bin/time ]; then
+    quiet=$(rss "$MEXHOST" 'x = ones(1, 16777216);')
+    shown=$(rss "$MEXHOST" 'x = ones(1, 16777216)')
+    json=$(rss "$MEXHOST" --json 'x = ones(1, 16777216)')
+    awk -v q="$quiet" -v s="$shown" -v j="$json" 'BEGIN {
+        printf "mexhost showing a 128 MB row: peak %.0f MB shown, %.0f MB as JSON, %.0f MB quiet; extra %.2fx and %.2fx the row\n", s / 1024, j / 1024, q / 1024, (s - q) / 131072, (j - q) / 131072
+    }'
+fi
