@@ -79,7 +79,7 @@ std::string short_text(double v, const Style& s, bool bare_zero = true)
     if (!std::isfinite(v)) return nonfinite_text(v);
     if (v == 0 && (bare_zero || s.mode == Mode::Integer)) return "0";
     switch (s.mode) {
-    case Mode::Integer: return printf_text("%.0f", v);
+    case Mode::Integer: return integer_text(static_cast<long long>(v));  // whole, below 1e9
     case Mode::Fixed: return printf_text("%.4f", v);
     case Mode::Scaled: return printf_text("%.4f", scaled(v, s.power));
     case Mode::Exponent: return printf_text("%.4e", v);

@@ -283,6 +283,20 @@ TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
     EXPECT_EQ(r.out, "y =\n\n     1\n\n");
 }
 
+TEST(MexhostCli, ShowingALargeRowTakesLittleBeyondTheRow)
+{
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    // A 32 MB row under a 150 MB address space: shown, or as JSON, it is
+    // written as it is made, not built whole first.
+    for (const char* json : {"", "--json "}) {
+        SCOPED_TRACE(json);
+        const Outcome r = mexhost(std::string(json) + "'p = bitrevOrder(4194304)'", "prlimit --as=150000000 ");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_GT(r.out.size(), size_t{4194304} * 6);
+    }
+}
+
 std::string hex_bits(double v)
 {
     uint64_t b;

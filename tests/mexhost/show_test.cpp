@@ -43,6 +43,11 @@ TEST(ShowValue, EachFormatShowsTheValueAsTheHostDoes)
         {"1e-20", Format::Short, "   1.0000e-20\n"},
         {"12345.678", Format::Short, "   1.2346e+04\n"},
         {"[2345.678 2]", Format::Short, "   1.0e+03 *\n\n    2.3457    0.0020\n"},
+        {"[1.5e-5 1e-6]", Format::Short, "   1.0e-05 *\n\n    1.5000    0.1000\n"},
+        // a scale below the least normal double: 10^-323 is the last power of
+        // ten a double holds, and 4.94e-324 / 1e-323 = 0.494
+        {"[4.9406564584124654e-324 0]", Format::Short, "   1.0e-323 *\n\n    0.4941         0\n"},
+        {"[1e-310 -3e-311]", Format::Short, "   1.0e-310 *\n\n    1.0000   -0.3000\n"},
         {"1+2i", Format::Short, "   1 + 2i\n"},
         {"[0.5-0.25i 3]", Format::Short, "   0.5000 - 0.2500i   3.0000 + 0.0000i\n"},
         {"int8([1 -2 100])", Format::Short, "    1   -2  100\n"},
