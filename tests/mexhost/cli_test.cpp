@@ -55,6 +55,25 @@ std::string write_file(const std::string& name, const std::string& text)
     return path;
 }
 
+// Under AddressSanitizer a capped address space leaves no room for its
+// shadow memory, and it turns a crash into its own report and exit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#  else
+constexpr bool ADDRESS_SANITIZER = false;
+#  endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+bool can_cap_memory()
+{
+    return !ADDRESS_SANITIZER && std::system("prlimit --version >/dev/null 2>&1") == 0;
+}
+
 const char CALL[] = "'pairstat([1 2 3 4], [1 3 2 4], 2)'";
 
 TEST(MexhostCli, JsonOfAReturnedCall)
@@ -259,7 +278,9 @@ TEST(MexhostCli, OptionsAndTheirFaults)
 TEST(MexhostCli, IsolatedCallsReportACrashAndTheOthersGoOn)
 {
     const std::string path = std::string("--path '") + NUMTBX_FIXTURE_DIR + "' ";
-    const Outcome r = mexhost("--isolate " + path + "'crasher(1)' 'crasher(2)' 'x = crasher(0)'");
+    // The sanitizer, where there is one, leaves the signals to the process.
+    const Outcome r =
+        mexhost("--isolate " + path + "'crasher(1)' 'crasher(2)' 'x = crasher(0)'", "ASAN_OPTIONS=handle_segv=0:handle_abort=0 ");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "x =\n\n     1\n\n");
     EXPECT_NE(r.err.find("Error using crasher\ncrasher crashed: signal 11"), std::string::npos) << r.err;
@@ -275,7 +296,7 @@ TEST(MexhostCli, IsolatedCallsReportACrashAndTheOthersGoOn)
 
 TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
 {
-    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    if (!can_cap_memory()) GTEST_SKIP() << "no prlimit, or a sanitizer that needs the address space";
     // 3.2 GB asked for under a 400 MB address space.
     const Outcome r = mexhost("'x = zeros(20000);' 'y = 1'", "prlimit --as=400000000 ");
     EXPECT_EQ(r.status, 1);
@@ -285,7 +306,7 @@ TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
 
 TEST(MexhostCli, ShowingALargeRowTakesLittleBeyondTheRow)
 {
-    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    if (!can_cap_memory()) GTEST_SKIP() << "no prlimit, or a sanitizer that needs the address space";
     // A 32 MB row under a 150 MB address space: shown, or as JSON, it is
     // written as it is made, not built whole first.
     for (const char* json : {"", "--json "}) {
