@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <sys/resource.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#endif
 
 #include "mexloader.h"
 #include "plugin_call.h"
@@ -138,6 +145,44 @@ TEST(StandInHost, AnAbsurdCountOfOutputsIsRefusedBeforeAnythingIsSized)
     const mxhost::CallOutcome o = fixtures().call("misbehave", 4096, {what.get()});
     EXPECT_EQ(o.identifier, "mexhost:unassignedOutputs") << o.message;
 }
+
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define NUMTBX_ASAN 1
+#  endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#  define NUMTBX_ASAN 1
+#endif
+
+#if !defined(_WIN32) && !defined(NUMTBX_ASAN)
+// With the address space capped and no budget of its own, the host runs out
+// in its own bookkeeping of ten million arrays: the call still ends as out of
+// memory, with everything freed, instead of aborting. Run in a child process,
+// whose address space alone is capped (the sanitizers need theirs whole).
+TEST(StandInHost, RunningOutInTheBookkeepingEndsTheCall)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const ArrayPtr bases = support::matrix(10000, 1000);
+        mxhost::set_memory_limit(SIZE_MAX);
+        const struct rlimit cap = {600000000, 600000000};
+        setrlimit(RLIMIT_AS, &cap);
+        const size_t before = mxhost::live_arrays();
+        bool ok = true;
+        {
+            const mxhost::CallOutcome o = support::loader().call("bitrevOrder", 0, {bases.get()});
+            ok = !o.ok && o.host_fault && o.identifier == "mexhost:outOfMemory" && o.message == "Out of memory.";
+        }
+        std::_Exit(ok && mxhost::live_arrays() == before ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the call did not end as out of memory, or left arrays alive";
+}
+#endif
 
 TEST(StandInHost, CountsWhatACallCreatesAndReturns)
 {
