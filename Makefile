@@ -55,6 +55,7 @@ PYTHON ?= $(shell command -v /usr/bin/python3 || command -v python3)
 bench: all
 	@if [ -n "$(PYTHON)" ]; then $(PYTHON) bench/report.py $(BUILD); \
 	else for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true; fi
+	@sh bench/mexhost_script.sh $(BUILD)/bin/mexhost
 
 # The sanitizer builds use clang and keep to their own folders.
 SANITIZE_CMAKE = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUMTBX_SANITIZE=ON
