@@ -1,0 +1,204 @@
+// The three hosts give the same bits: random calls of every numeric plug-in
+// go to the stand-in host (mexhost --json), to the Windows build under wine
+// (mexhost.exe --json) and to Octave (eval_calls.m), and every output of
+// every call must be the same bit pattern on all three.
+//
+// usage: hosts_agree CALLS_PER_PLUGIN MEXHOST TOOLBOX WINE MEXHOST_EXE
+//                    WIN_TOOLBOX OCTAVE_CLI OCTAVE_TOOLBOX SCRIPT_DIR WORK_DIR
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "case_table.h"
+
+extern char** environ;
+
+namespace {
+
+struct Call {
+    int nout;
+    std::string text;
+};
+
+// Runs argv without a shell and returns what it wrote on standard output.
+bool run(const std::vector<std::string>& args, std::string& out)
+{
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fd[1]);
+    if (rc != 0) {
+        close(pipe_fd[0]);
+        return false;
+    }
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipe_fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(pipe_fd[0]);
+    int status;
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+// Nine significant digits: short literals, which every host reads as the
+// same double.
+std::string lit(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+std::string row(const std::vector<double>& v)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + lit(v[i]);
+    return s + "]";
+}
+
+std::vector<Call> make_calls(int per_plugin)
+{
+    std::mt19937_64 g(20261221);
+    auto u = [&](double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(g() >> 11) * 0x1p-53); };
+    std::vector<Call> calls;
+    for (int i = 0; i < per_plugin; ++i) {
+        calls.push_back({1, "lanczoslog(" + lit(i % 2 ? std::pow(10.0, u(-6, 6)) : u(0.01, 200)) + ")"});
+        calls.push_back({1, "frontfactor(" + lit(u(0.1, 50)) + ", " + lit(u(0.1, 50)) + ", " + lit(u(0, 1)) + ")"});
+        calls.push_back({1, "contfrac(" + lit(u(0.5, 20)) + ", " + lit(u(0.5, 20)) + ", " + lit(u(0, 1)) + ")"});
+        calls.push_back({1, "tailt(" + lit(u(-10, 10)) + ", " + lit(u(4.5, 200)) + ")"});
+        const double tiny[] = {0, 1e-20, 1e-3};
+        calls.push_back({2, "rsignif(" + lit(u(-1, 1)) + ", " + lit(std::floor(u(1, 500))) + ", " + lit(tiny[i % 3]) + ")"});
+        const int n = 3 + static_cast<int>(g() % 8);
+        std::vector<double> x(n), y(n);
+        for (int k = 0; k < n; ++k) {
+            x[k] = u(-100, 100);
+            y[k] = x[k] * u(-2, 2) + u(-50, 50);
+        }
+        calls.push_back({1, "pairstat(" + row(x) + ", " + row(y) + ", " + lit(std::floor(u(1, 50))) + ")"});
+    }
+    return calls;
+}
+
+// One line per call, as eval_calls.m writes it.
+std::string line_of(const support::Result& r)
+{
+    if (!r.ok) return "error";
+    std::string s;
+    for (size_t k = 0; k < r.outputs.size(); ++k) {
+        const support::Value& v = r.outputs[k];
+        if (k) s += " | ";
+        s += std::to_string(v.m) + "x" + std::to_string(v.n);
+        for (double d : v.v) {
+            char b[24];
+            std::snprintf(b, sizeof b, " %016" PRIx64, support::bits(d));
+            s += b;
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> json_lines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '{') lines.push_back(line);
+    }
+    return lines;
+}
+
+// The calls through mexhost (native or under wine), in chunks that keep each
+// command line well under the Windows limit of 32767 characters.
+bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>& calls, std::vector<std::string>& out)
+{
+    size_t i = 0;
+    while (i < calls.size()) {
+        std::vector<std::string> args = prefix;
+        size_t length = 0;
+        const size_t first = i;
+        while (i < calls.size() && length + calls[i].text.size() < 30000) {
+            std::string c = calls[i].text;
+            if (calls[i].nout == 2) c = "[a, b] = " + c;
+            length += c.size() + 3;
+            args.push_back(c);
+            ++i;
+        }
+        std::string text;
+        if (!run(args, text)) return false;
+        const std::vector<std::string> docs = json_lines(text);
+        if (docs.size() != i - first) {
+            std::fprintf(stderr, "%s printed %zu documents for %zu calls\n", prefix[0].c_str(), docs.size(), i - first);
+            return false;
+        }
+        for (const std::string& d : docs) out.push_back(line_of(support::result_from_json(d)));
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 11) {
+        std::fprintf(stderr, "usage: hosts_agree CALLS_PER_PLUGIN MEXHOST TOOLBOX WINE MEXHOST_EXE WIN_TOOLBOX "
+                             "OCTAVE_CLI OCTAVE_TOOLBOX SCRIPT_DIR WORK_DIR\n");
+        return 2;
+    }
+    const std::vector<Call> calls = make_calls(std::atoi(argv[1]));
+    std::vector<std::string> linux_out, win_out, octave_out;
+    if (!via_mexhost({argv[2], "--path", argv[3], "--json"}, calls, linux_out) ||
+        !via_mexhost({argv[4], argv[5], "--path", std::string("Z:") + argv[6], "--json"}, calls, win_out)) {
+        std::fprintf(stderr, "cannot run mexhost\n");
+        return 1;
+    }
+    const std::string work = argv[10];
+    {
+        std::ofstream f(work + "/hosts_agree_calls.txt");
+        for (const Call& c : calls) f << c.nout << '\t' << c.text << '\n';
+    }
+    std::string ignored;
+    const std::string eval = "addpath('" + std::string(argv[9]) + "'); addpath('" + argv[8] + "'); eval_calls('" +
+                             work + "/hosts_agree_calls.txt', '" + work + "/hosts_agree_octave.txt');";
+    if (!run({argv[7], "--no-gui", "--norc", "--no-history", "--quiet", "--eval", eval}, ignored)) {
+        std::fprintf(stderr, "cannot run %s\n", argv[7]);
+        return 1;
+    }
+    std::ifstream f(work + "/hosts_agree_octave.txt");
+    for (std::string line; std::getline(f, line);) octave_out.push_back(line);
+    if (octave_out.size() != calls.size()) {
+        std::fprintf(stderr, "Octave wrote %zu lines for %zu calls\n", octave_out.size(), calls.size());
+        return 1;
+    }
+    size_t same = 0, errors = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (linux_out[i] == "error") ++errors;
+        if (linux_out[i] == win_out[i] && linux_out[i] == octave_out[i]) {
+            ++same;
+            continue;
+        }
+        std::printf("DIFFER %s\n  stand-in host: %s\n  Windows:       %s\n  Octave:        %s\n", calls[i].text.c_str(),
+                    linux_out[i].c_str(), win_out[i].c_str(), octave_out[i].c_str());
+    }
+    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of six plug-ins)%s\n", same,
+                calls.size(), argv[1], errors ? ", some ending in an error" : "");
+    return same == calls.size() && errors == 0 ? 0 : 1;
+}
