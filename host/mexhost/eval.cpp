@@ -528,6 +528,8 @@ size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
     if (std::isnan(d)) fail(at, "a size given to " + fn + " must not be NaN");
     if (d != std::floor(d)) fail(at, "a size given to " + fn + " must be a whole number");
     if (d <= 0) return 0;
+    // 2^48 per dimension is past any machine's memory, and keeps the product
+    // of two sizes, and its bytes, from overflowing size_t.
     if (d > 0x1p48) fail(at, "a size given to " + fn + " is too large");
     return static_cast<size_t>(d);
 }
