@@ -1,19 +1,20 @@
-function octave_bench(toolbox, fixtures, classfiles)
+function octave_bench(toolbox, fixtures)
 % Times inside Octave, one line per measurement: "KEY NANOSECONDS", the
 % least time per call over a few rounds. bitrevOrder and the fill peer are
-% reached through a method of a minimal @lowdiscset class, as bitrevOrder's
-% real callers reach it; the scalar calls go to the toolbox directly.
+% reached through a method of a copy of the toolbox's point-set class, as
+% bitrevOrder's real callers reach it; the scalar calls go to the toolbox.
 addpath(toolbox);
 addpath(fixtures);
 root = tempname();
-mkdir(fullfile(root, '@lowdiscset', 'private'));
-copyfile(fullfile(classfiles, 'lowdiscset.m'), fullfile(root, '@lowdiscset'));
+mkdir(root);
+copyfile(fullfile(toolbox, '@lowdiscset'), fullfile(root, '@lowdiscset'));
 fid = fopen(fullfile(root, '@lowdiscset', 'callPrivate.m'), 'w');
 fprintf(fid, 'function out = callPrivate(obj, name, varargin)\nout = feval(name, varargin{:});\nend\n');
 fclose(fid);
-copyfile(fullfile(toolbox, '@lowdiscset', 'private', 'bitrevOrder.mex'), fullfile(root, '@lowdiscset', 'private'));
 copyfile(fullfile(fixtures, 'benchfill.mex'), fullfile(root, '@lowdiscset', 'private'));
+rmpath(toolbox);
 addpath(root);
+addpath(toolbox, '-end');
 cleanup = onCleanup(@() remove_folder(root));
 
 % pairstat against Octave's own corr, the same series as the stand-in's.
@@ -60,7 +61,7 @@ report('call/gammaln', best(4));
 
 % bitrevOrder against a fresh row created and filled by a MEX file, both
 % through the same method.
-obj = lowdiscset();
+obj = lowdiscset(1);
 for b = [2^20, 2^20 + 1]
     best = Inf(1, 2);
     for pass = 1:10

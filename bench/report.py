@@ -74,8 +74,7 @@ def octave_peers(build):
     if not octave or not os.path.isdir(toolbox) or not os.path.exists(os.path.join(fixtures, "benchnull.mex")):
         return {}
     print("running Octave", file=sys.stderr, flush=True)
-    classfiles = os.path.join(HERE, "..", "tests", "host", "lowdiscset", "@lowdiscset")
-    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}', '{classfiles}')"
+    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}')"
     run = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
                          capture_output=True, text=True)
     if run.returncode != 0:
@@ -162,7 +161,7 @@ def main():
     print("| measured | time | peer | peer time | ours / peer | goal |")
     print("|---|---|---|---|---|---|")
     for what, ours, name, peer, goal in rows:
-        if ours is None and peer is None:
+        if ours is None:
             continue
         ratio = f"{ours / peer:.2f}" if ours is not None and peer else "—"
         if ours is None or (peer is None and name != "—"):
