@@ -1,6 +1,9 @@
 // One call through the loader, as the host makes it, for plug-ins whose work
 // is next to nothing: what is measured is the host's cost of a call. The null
 // plug-in (bench/fixtures/benchnull.cpp) is the peer.
+#include <string>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "mexloader.h"
@@ -14,7 +17,9 @@ mxhost::ArrayPtr scalar(double v)
     return a;
 }
 
-void scalar_calls(benchmark::State& state, const char* name, std::vector<double> args, bool strict)
+// The name is the caller's string, made once, as a host keeps it with the
+// call it parsed.
+void scalar_calls(benchmark::State& state, const std::string& name, std::vector<double> args, bool strict)
 {
     mxhost::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
     std::vector<mxhost::ArrayPtr> held;
@@ -32,12 +37,12 @@ void scalar_calls(benchmark::State& state, const char* name, std::vector<double>
     }
 }
 
-BENCHMARK_CAPTURE(scalar_calls, benchnull, "benchnull", {}, false);
-BENCHMARK_CAPTURE(scalar_calls, lanczoslog, "lanczoslog", {4.5}, false);
-BENCHMARK_CAPTURE(scalar_calls, tailt, "tailt", {2.0, 10.0}, false);
+BENCHMARK_CAPTURE(scalar_calls, benchnull, std::string("benchnull"), {}, false);
+BENCHMARK_CAPTURE(scalar_calls, lanczoslog, std::string("lanczoslog"), {4.5}, false);
+BENCHMARK_CAPTURE(scalar_calls, tailt, std::string("tailt"), {2.0, 10.0}, false);
 // Private to @lowdiscset: found below the toolbox folder's class folders.
-BENCHMARK_CAPTURE(scalar_calls, bitrevOrder5, "bitrevOrder", {5.0}, false);
+BENCHMARK_CAPTURE(scalar_calls, bitrevOrder5, std::string("bitrevOrder"), {5.0}, false);
 // With the host's check that no input changed (a copy and a comparison).
-BENCHMARK_CAPTURE(scalar_calls, lanczoslog_strict, "lanczoslog", {4.5}, true);
+BENCHMARK_CAPTURE(scalar_calls, lanczoslog_strict, std::string("lanczoslog"), {4.5}, true);
 
 }  // namespace

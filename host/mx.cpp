@@ -32,9 +32,9 @@ struct mxArray_tag {
     // it, and which budget that is (0: none, the array is the caller's).
     size_t bytes = 0;
     uint64_t budget = 0;
-    // The elements of a real array of at most 16 bytes (a scalar), kept in
-    // the header so that creating one takes a single allocation.
-    double small[2] = {};
+    // The elements of a real array of at most 64 bytes (a scalar, a short
+    // row), kept in the header so that creating one takes one allocation.
+    double small[8] = {};
 };
 
 namespace mxhost {
