@@ -6,7 +6,9 @@ each row a measurement of ours beside its peer, with the ratio ours / peer.
     report.py BUILD_DIR
 
 Each figure is the least time over a few rounds, so that a round slowed by
-other work on the machine does not count."""
+other work on the machine does not count; the rounds of a program's
+benchmarks are run in a random interleaved order, so that a measurement and
+its peer meet the same state of the machine."""
 import glob
 import json
 import os
@@ -29,7 +31,7 @@ def google_benchmarks(build):
         print("running", os.path.basename(program), file=sys.stderr, flush=True)
         out = subprocess.run(
             [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
-             "--benchmark_min_time=0.2"],
+             "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"],
             check=True, capture_output=True, text=True).stdout
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
         for b in json.loads(out)["benchmarks"]:

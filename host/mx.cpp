@@ -439,9 +439,11 @@ CallFrame::~CallFrame()
 {
     // Every array the call created is recorded here, so each is freed on
     // its own and none through a cell that holds it.
-    ArraySet left;
-    left.swap(impl_->created);
-    for (const mxArray* a : left) release(const_cast<mxArray*>(a));
+    if (impl_->created.size() != 0) {
+        ArraySet left;
+        left.swap(impl_->created);
+        for (const mxArray* a : left) release(const_cast<mxArray*>(a));
+    }
     current_frame = impl_->outer;
     if (!current_frame) budget.open = false;
     if (spare_frame)
