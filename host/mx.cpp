@@ -48,7 +48,7 @@ namespace {
 // arrays allocates nothing to record them; a grown table keeps its size.
 class ArraySet {
 public:
-    ArraySet() = default;
+    constexpr ArraySet() = default;
     ~ArraySet() { drop(); }
     ArraySet(const ArraySet&) = delete;
     ArraySet& operator=(const ArraySet&) = delete;
@@ -192,9 +192,12 @@ void host_fault(const std::string& identifier, const std::string& message)
 
 namespace {
 
-ArraySet& live_set()
+// Initialized as a constant, before any code runs, so that it is there for
+// arrays made and freed by other objects' constructors and destructors.
+ArraySet live;
+
+inline ArraySet& live_set()
 {
-    static ArraySet live;
     return live;
 }
 
