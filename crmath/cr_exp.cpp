@@ -2,11 +2,11 @@
 //
 // x = (512 k + j) ln 2 / 512 + r with |r| <= ln 2 / 1024, so that
 //   e^x = 2^k 2^(j/512) e^r.
-// The fast path evaluates 2^(j/512) (1 + q), q = e^r - 1, in double-double
-// with a relative error below 2^-71 and keeps the result when both ends of
-// the error bound round alike, at the result's own last bit, subnormal or
-// not (all but a few inputs in 10^5). The others go to a 224-bit
-// fixed-point evaluation.
+// A quick try evaluates 2^(j/512) (1 + q), q = e^r - 1, in doubles (error
+// below 2^-61) and keeps its result when both ends of the error bound round
+// alike; then the same in double-double (below 2^-71), at the result's own
+// last bit, subnormal or not (all but a few inputs in 10^5 end there). The
+// others go to a 224-bit fixed-point evaluation.
 #include <cmath>
 #include <limits>
 
@@ -57,9 +57,18 @@ CRMATH_INLINE bool exp_subnormal(double hi, double lo, double err, int k, double
     return true;
 }
 
-CRMATH_INLINE bool exp_fast_path(double x, double& y)
+// The result 2^k up, normal and finite: scaling by 2^k is exact.
+CRMATH_INLINE double exp_scale(double up, int k)
 {
-    const ExpSplit s = exp_split(x);
+    if (k > 1000) return (up * pow2(k - 24)) * pow2(24);
+    if (k < -1000) return (up * pow2(k + 64)) * pow2(-64);
+    return up * pow2(k);
+}
+
+// Double-double, the rounding test at 2^-69, and at the last bit of a
+// subnormal result.
+CRMATH_RARE bool exp_dd(double x, const ExpSplit& s, double& y)
+{
     const double r1 = x - s.kd * EXP_L_HI;  // exact: kd EXP_L_HI has at most 53 bits and is near x
     const DD r = two_sum(r1, -(s.kd * EXP_L_LO));
     const double rh = r.hi, rl = r.lo;
@@ -76,11 +85,28 @@ CRMATH_INLINE bool exp_fast_path(double x, double& y)
     if (x < EXP_NORMAL) return exp_subnormal(v.hi, v.lo, err, s.k, y);
     const double up = v.hi + (v.lo + err);
     if (up != v.hi + (v.lo - err)) return false;
-    // The result is normal and finite: scaling by 2^k is exact.
-    if (s.k > 1000) y = (up * pow2(s.k - 24)) * pow2(24);
-    else if (s.k < -1000) y = (up * pow2(s.k + 64)) * pow2(-64);
-    else y = up * pow2(s.k);
+    y = exp_scale(up, s.k);
     return true;
+}
+
+CRMATH_INLINE bool exp_fast_path(double x, double& y)
+{
+    const ExpSplit s = exp_split(x);
+    if (x >= EXP_NORMAL) {
+        // A quick try first, in plain doubles, for an error below 2^-61.
+        const double r = (x - s.kd * EXP_L_HI) - s.kd * EXP_L_LO;
+        const double rr = r * r;
+        const double q = r + rr * ((0.5 + r * EXP_C3) + rr * (EXP_C4 + r * EXP_C5));
+        const double th = EXP_T[s.j][0], tl = EXP_T[s.j][1];
+        const DD v = fast_two_sum(th, th * q + (tl + tl * q));
+        const double err = v.hi * QUICK_EPS;
+        const double up = v.hi + (v.lo + err);
+        if (up == v.hi + (v.lo - err)) {
+            y = exp_scale(up, s.k);
+            return true;
+        }
+    }
+    return exp_dd(x, s, y);
 }
 
 }  // namespace

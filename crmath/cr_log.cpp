@@ -1,15 +1,16 @@
 // ln x for binary64, correctly rounded.
 //
-// x = 2^e m with m in [1, 2). The nearest 1 + i/512 to m picks a cell and
-// its r = R / 2^20 close to 1/m, so that z = m r - 1 is small (|z| <= 2^-10)
-// and, with M and R integers, exactly (M R - 2^72) / 2^72. Then
+// x = 2^e m with m in [1, 2). The nearest 1 + i/1024 to m picks a cell and
+// its r = R / 2^11 close to 1/m, so that z = m r - 1 is small (|z| < 2^-10)
+// and, with M and R integers, exactly the double (M R - 2^63) / 2^63. Then
 //   ln x = E ln 2 + T + ln(1 + z),  T = -ln r  (E = e),
 // or, in the cells from just below sqrt 2 up, T = -ln(2 r) and E = e + 1,
 // so that x near 1 from below meets no cancellation.
-// The fast path sums this in double-double with a relative error below
-// 2^-90 + 2^-50 z^2 and keeps the result when both ends of the error bound round alike
-// (all but a few inputs in 10^5). The others go to a 224-bit fixed-point
-// evaluation, far below the closeness of the hardest binary64 cases.
+// A quick try in doubles keeps its result when both ends of its error bound
+// (2^-60) round alike; then a sum in double-double with a relative error
+// below 2^-90 + 2^-50 z^2 does the same (all but a few inputs in 10^5 end
+// there). The others go to a 224-bit fixed-point evaluation, far below the
+// closeness of the hardest binary64 cases.
 #include <limits>
 
 #include "crmath.h"
@@ -27,7 +28,7 @@ namespace {
 // x positive, finite and normal once scaled: x = 2^e M / 2^52.
 struct LogSplit {
     int E, cell;
-    int64_t d;  // z = d / 2^72
+    int64_t d;  // z = d / 2^63, |d| < 2^53
 };
 
 CRMATH_INLINE LogSplit log_split(double x)
@@ -41,20 +42,16 @@ CRMATH_INLINE LogSplit log_split(double x)
         e = static_cast<int>(u >> 52) - 1023;
     }
     const uint64_t M = (u & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    // the nearest 1 + i/512: cell i in [0, 512]
+    // the nearest 1 + i/1024: cell i in [0, 1024]
     const int cell = static_cast<int>((((M >> (52 - LOG_BITS - 1)) + 1) >> 1) - (uint64_t{1} << LOG_BITS));
-    // M R - 2^72 = z 2^72 with |z| < 2^-9 fits 64 bits, so the product
-    // taken modulo 2^64 is it exactly.
-    return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell])};
+    // M R < 2^64, and M R - 2^63 = z 2^63 is below 2^53 in magnitude
+    return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell] - (uint64_t{1} << 63))};
 }
 
-CRMATH_INLINE bool log_fast_path(double x, double& y)
+// Double-double throughout, with the rounding test at 2^-90 + 2^-50 z^2.
+CRMATH_RARE bool log_dd(const LogSplit& s, double& y)
 {
-    const LogSplit s = log_split(x);
-    const double dh = static_cast<double>(s.d);
-    const double zh = dh * TWO_M72;
-    const double zl = static_cast<double>(s.d - static_cast<int64_t>(dh)) * TWO_M72;
-
+    const double zh = static_cast<double>(s.d) * TWO_M63;  // exact
     const DD z2 = two_square(zh);
     const double ed = s.E;
     const DD s1 = fast_two_sum(ed * LN2_HI, LOG_T[s.cell][0]);  // |E ln 2| > |T| unless E = 0
@@ -63,13 +60,30 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
     const DD s3 = fast_two_sum(s2.hi, -0.5 * z2.hi);
     const double poly = (zh * z2.hi) *
         ((LOG_C3 + zh * LOG_C4) + z2.hi * ((LOG_C5 + zh * LOG_C6) + z2.hi * LOG_C7));
-    // -(z^2)/2 beyond z2.hi/2 is -z2.lo/2 - zh zl; z^3/3 beyond zh^3/3 is zh^2 zl.
-    const double low = s1.lo + s2.lo + s3.lo +
-        ((((ed * LN2_LO + LOG_T[s.cell][1]) + zl) - (0.5 * z2.lo + zh * zl)) + (z2.hi * zl + poly));
+    const double low = s1.lo + s2.lo + s3.lo + (((ed * LN2_LO + LOG_T[s.cell][1]) - 0.5 * z2.lo) + poly);
     const DD r = fast_two_sum(s3.hi, low);
     const double err = r.hi * (LOG_EPS + LOG_EPS_Z2 * z2.hi);
     y = r.hi + (r.lo + err);
     return y == r.hi + (r.lo - err);
+}
+
+CRMATH_INLINE bool log_fast_path(double x, double& y)
+{
+    const LogSplit s = log_split(x);
+    // A quick try first: only the sums that carry E ln 2 + T + z are exact;
+    // z^2/2 and beyond are plain doubles, up to z^6, for an error below 2^-61.
+    const double zh = static_cast<double>(s.d) * TWO_M63;  // exact
+    const double ed = s.E;
+    const DD t = fast_two_sum(ed * LN2_HI, LOG_T[s.cell][0]);
+    const DD u = fast_two_sum(t.hi, zh);
+    const double z2 = zh * zh;
+    const double p = z2 * (-0.5 + zh * ((LOG_C3 + zh * LOG_C4) + z2 * (LOG_C5 + zh * LOG_C6)));
+    const double low = (t.lo + u.lo) + ((ed * LN2_LO + LOG_T[s.cell][1]) + p);
+    const DD r = fast_two_sum(u.hi, low);
+    const double err = r.hi * QUICK_EPS;
+    y = r.hi + (r.lo + err);
+    if (y == r.hi + (r.lo - err)) return true;
+    return log_dd(s, y);
 }
 
 }  // namespace
@@ -82,7 +96,7 @@ bool log_fast(double x, double& y)
 double log_accurate(double x)
 {
     const LogSplit s = log_split(x);
-    const Fixed z = fx_from_int(s.d, FRAC_BITS - 72);
+    const Fixed z = fx_from_int(s.d, FRAC_BITS - 63);
     Fixed sum = z;
     Fixed power = z;
     for (uint32_t n = 2; n < 40; ++n) {

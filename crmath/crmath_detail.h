@@ -13,8 +13,10 @@
 // on it.
 #if defined(__GNUC__)
 #define CRMATH_INLINE inline __attribute__((always_inline))
+#define CRMATH_RARE __attribute__((noinline, cold))
 #else
 #define CRMATH_INLINE inline
+#define CRMATH_RARE
 #endif
 
 namespace crmath {

@@ -14,9 +14,9 @@ mp.prec = 400
 
 FRAC_BITS = 224  # fixed point of the accurate paths: 8 limbs of 32 bits
 LIMBS = 8
-LOG_BITS = 9  # log: cells of width 2^-9 centred on 1 + i/512, i = 0..512
-LOG_R_SHIFT = 20  # r = R / 2^20
-LOG_SPLIT = 212  # cells from 1 + 212/512 (just below sqrt 2) up use m / 2
+LOG_BITS = 10  # log: cells of width 2^-10 centred on 1 + i/1024, i = 0..1024
+LOG_R_SHIFT = 11  # r = R / 2^11
+LOG_SPLIT = 424  # cells from 1 + 424/1024 (just below sqrt 2) up use m / 2
 EXP_BITS = 9  # 2^(j / 512)
 
 
@@ -114,7 +114,7 @@ w("// 1.5 * 2^52: adding and subtracting it rounds to an integer.")
 w("constexpr double SHIFTER = %s;" % lit(1.5 * 2.0 ** 52))
 w("constexpr double TWO_52 = %s;" % lit(2.0 ** 52))
 w("constexpr double TWO_M54 = %s;" % lit(2.0 ** -54))
-w("constexpr double TWO_M72 = %s;" % lit(2.0 ** -72))
+w("constexpr double TWO_M63 = %s;" % lit(2.0 ** -63))
 w("constexpr double TWO_M50 = %s;" % lit(2.0 ** -50))
 w("")
 
@@ -148,10 +148,10 @@ for i in range(cells + 1):
     t_hi.append(th)
     t_lo.append(to_double(t - mpf(th)))
     t_fx.append(fixed(t))
-# z = (M R - 2^72) / 2^72 must fit a signed 64-bit integer: |z| < 2^-9
-assert zmax < mpf(2) ** -9, zmax
+# z = (M R - 2^63) / 2^63 with |M R - 2^63| < 2^53, a double: |z| < 2^-10
+assert zmax < mpf(2) ** -10, zmax
 w("// |m r - 1| <= %s over every cell (z^8/8 below 2^-73 |z|)." % mpmath.nstr(zmax, 6))
-w("constexpr uint32_t LOG_R[%d] = {" % (cells + 1))
+w("constexpr uint16_t LOG_R[%d] = {" % (cells + 1))
 for i in range(0, cells + 1, 8):
     w("    " + ", ".join(str(v) for v in rs[i:i + 8]) + ",")
 w("};")
@@ -216,6 +216,8 @@ w("// |ln x| >= 0.34 |E|) + 2^-50 z^2 (the terms from z^3 on).")
 w("constexpr double LOG_EPS = %s;  // 2^-90" % lit(2.0 ** -90))
 w("constexpr double LOG_EPS_Z2 = %s;  // 2^-50" % lit(2.0 ** -50))
 w("constexpr double EXP_EPS = %s;  // 2^-69" % lit(2.0 ** -69))
+w("// The quick first tries of log and exp, in plain double arithmetic.")
+w("constexpr double QUICK_EPS = %s;  // 2^-60" % lit(2.0 ** -60))
 w("constexpr double POW8_EPS = %s;  // 2^-95" % lit(2.0 ** -95))
 w("")
 w("}  // namespace tables")

@@ -1,6 +1,9 @@
 // Proof of correct rounding of the crmath functions on many inputs:
 //   crmath_check random COUNT [SEED]   COUNT random inputs per function
 //   crmath_check hard FILE             the hard-to-round inputs of log in FILE
+//   crmath_check libc COUNT [FILE]     lists the inputs where the C library's
+//                                      log, exp and pow differ from ours (for
+//                                      a report; the C library is not a truth)
 // log and exp are compared with LLVM's libc, an independent correctly
 // rounded implementation linked into this program only. x^-8 is checked
 // against its exact value with integer arithmetic (LLVM's pow is not
@@ -10,6 +13,7 @@
 // whether the accurate path was then right, and runs the accurate path
 // alone on one input in eight.
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -329,6 +333,44 @@ int run_random(uint64_t count, uint64_t seed)
     return tl.ok() && te.ok() && tp.ok() && th.ok() ? 0 : 1;
 }
 
+// The same random inputs as run_random, and the hard cases, against the C
+// library this program runs with.
+int run_libc(uint64_t count, const char* hard)
+{
+    uint64_t differ[4] = {0, 0, 0, 0};
+    auto note = [&](int f, const char* name, double x, double ours, double libc) {
+        if (same(ours, libc)) return;
+        ++differ[f];
+        std::printf("%s %a ours %a libc %a\n", name, x, ours, libc);
+    };
+    Gen g(1);
+    for (uint64_t i = 0; i < count; ++i) {
+        const double a = log_input(g, i), b = exp_input(g, i), c = pow_input(g, i);
+        const double d = i & 1 ? g.any() : g.uniform(0.0, 4.0);
+        note(0, "log", a, crmath::log(a), std::log(a));
+        note(1, "exp", b, crmath::exp(b), std::exp(b));
+        note(2, "pow-8", c, crmath::pow_neg8(c), std::pow(c, -8.0));
+        note(3, "pow0.5", d, crmath::pow_half(d), std::pow(d, 0.5));
+    }
+    uint64_t hard_inputs = 0;
+    if (hard) {
+        std::ifstream in(hard);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            char* end = nullptr;
+            const double x = std::strtod(line.c_str(), &end);
+            if (end == line.c_str()) continue;
+            ++hard_inputs;
+            note(0, "log", x, crmath::log(x), std::log(x));
+        }
+    }
+    std::printf("C library differs: log %" PRIu64 ", exp %" PRIu64 ", pow(x, -8) %" PRIu64 ", pow(x, 0.5) %" PRIu64
+                " (%" PRIu64 " random inputs each, %" PRIu64 " hard cases of log)\n",
+                differ[0], differ[1], differ[2], differ[3], count, hard_inputs);
+    return 0;
+}
+
 int run_hard(const char* path)
 {
     std::ifstream in(path);
@@ -358,6 +400,8 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::string(argv[1]) == "random")
         return run_random(std::strtoull(argv[2], nullptr, 10), argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
     if (argc == 3 && std::string(argv[1]) == "hard") return run_hard(argv[2]);
-    std::fprintf(stderr, "usage: crmath_check random COUNT [SEED] | hard FILE\n");
+    if (argc >= 3 && std::string(argv[1]) == "libc")
+        return run_libc(std::strtoull(argv[2], nullptr, 10), argc > 3 ? argv[3] : nullptr);
+    std::fprintf(stderr, "usage: crmath_check random COUNT [SEED] | hard FILE | libc COUNT [FILE]\n");
     return 2;
 }
