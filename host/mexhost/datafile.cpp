@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "number.h"
@@ -75,15 +77,19 @@ public:
         const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
         line = s_.substr(p_, end - p_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start_ = p_;
         p_ = end + 1;
         ++number_;
         return true;
     }
     size_t number() const { return number_; }
+    // Where the line last returned starts.
+    size_t start() const { return start_; }
 
 private:
     std::string_view s_;
     size_t p_ = 0;
+    size_t start_ = 0;
     size_t number_ = 0;
 };
 
@@ -133,6 +139,66 @@ char delimiter_of(std::string_view lines)
     for (char d : {',', '\t', ';'})
         if (lines.find(d) != std::string_view::npos) return d;
     return ' ';
+}
+
+// Files from this size on are read by several threads.
+constexpr size_t PARALLEL_BYTES = 4u << 20;
+constexpr unsigned MAX_THREADS = 8;
+
+// Rows of data lines, row-major; a row shorter than the longest is filled
+// with NaN.
+struct Block {
+    std::vector<double> values;
+    size_t rows = 0, width = 0;
+};
+
+void parse_rows(std::string_view text, char delimiter, Block& b)
+{
+    Lines lines(text);
+    std::string_view line;
+    b.values.reserve(text.size() / 16);  // a number and its delimiter take 16 bytes or more, mostly
+    std::vector<double> row;
+    while (lines.next(line)) {
+        if (trim(line).empty()) continue;
+        row.clear();
+        fields(line, delimiter, [&](std::string_view f) {
+            double v;
+            if (!parse_number(unquoted(f), v)) v = host_nan();
+            row.push_back(v);
+        });
+        if (row.size() > b.width) {
+            // A longer row widens every row before it with NaN.
+            std::vector<double> wider(b.rows * row.size(), host_nan());
+            for (size_t i = 0; i < b.rows; ++i)
+                std::copy(b.values.begin() + i * b.width, b.values.begin() + (i + 1) * b.width,
+                          wider.begin() + i * row.size());
+            b.values.swap(wider);
+            b.width = row.size();
+        }
+        b.values.insert(b.values.end(), row.begin(), row.end());
+        b.values.resize(b.values.size() + b.width - row.size(), host_nan());
+        ++b.rows;
+    }
+}
+
+// The blocks one below the other, as a column-major double array as wide as
+// the widest.
+mxhost::ArrayPtr joined(const std::vector<Block>& blocks)
+{
+    size_t m = 0, n = 0;
+    for (const Block& b : blocks) {
+        m += b.rows;
+        n = std::max(n, b.width);
+    }
+    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    double* out = mxGetPr(a.get());
+    size_t row0 = 0;
+    for (const Block& b : blocks) {
+        for (size_t j = 0; j < n; ++j)
+            for (size_t i = 0; i < b.rows; ++i) out[j * m + row0 + i] = j < b.width ? b.values[i * b.width + j] : host_nan();
+        row0 += b.rows;
+    }
+    return a;
 }
 
 // Row-major values into a column-major m x n double array.
@@ -197,34 +263,44 @@ mxhost::ArrayPtr read_matrix_file(const std::string& path)
             break;
         }
     }
-    std::vector<double> values;
-    size_t rows = 0, width = 0;
-    if (found) {
-        values.reserve(text.size() / 8);
-        std::vector<double> row;
-        do {
-            if (trim(line).empty()) continue;
-            row.clear();
-            fields(line, delimiter, [&](std::string_view f) {
-                double v;
-                if (!parse_number(unquoted(f), v)) v = host_nan();
-                row.push_back(v);
-            });
-            if (row.size() > width) {
-                // A longer row widens every row before it with NaN.
-                std::vector<double> wider(rows * row.size(), host_nan());
-                for (size_t i = 0; i < rows; ++i)
-                    std::copy(values.begin() + i * width, values.begin() + (i + 1) * width, wider.begin() + i * row.size());
-                values.swap(wider);
-                width = row.size();
-            }
-            values.insert(values.end(), row.begin(), row.end());
-            values.resize(values.size() + width - row.size(), host_nan());
-            ++rows;
-        } while (lines.next(line));
+    if (!found) return matrix_of({}, 0, 0);
+
+    // The data lines are read in parts, one thread each, for files large
+    // enough to gain from it; rows are independent, so the parts join in
+    // order to the same matrix.
+    const std::string_view data = std::string_view(text).substr(lines.start());
+    const size_t parts = data.size() < PARALLEL_BYTES
+                             ? 1
+                             : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<size_t> cuts = {0};
+    for (size_t k = 1; k < parts; ++k) {
+        size_t at = std::max(cuts.back(), k * data.size() / parts);
+        const size_t nl = data.find('\n', at);
+        at = nl == std::string_view::npos ? data.size() : nl + 1;
+        cuts.push_back(at);
     }
-    return matrix_of(values, rows, width);
+    cuts.push_back(data.size());
+    std::vector<Block> blocks(parts);
+    std::vector<char> out_of_memory(parts, 0);
+    auto work = [&](size_t k) {
+        try {
+            parse_rows(data.substr(cuts[k], cuts[k + 1] - cuts[k]), delimiter, blocks[k]);
+        } catch (const std::bad_alloc&) {
+            out_of_memory[k] = 1;
+        }
+    };
+    if (parts == 1) {
+        work(0);
+    } else {
+        std::vector<std::thread> threads;
+        for (size_t k = 0; k < parts; ++k) threads.emplace_back(work, k);
+        for (std::thread& t : threads) t.join();
+    }
+    for (char failed : out_of_memory)
+        if (failed) throw std::bad_alloc();
+    return joined(blocks);
 }
+
 
 mxhost::ArrayPtr load_numeric_text(const std::string& path)
 {

@@ -80,6 +80,38 @@ TEST(ReadMatrix, DelimitersHeadersAndMissingFields)
     }
 }
 
+TEST(ReadMatrix, ALargeFileReadInPartsIsTheSameMatrix)
+{
+    // Over 4 MB, so read by several threads: the one wider row near the end
+    // widens every row, whichever part it falls in, and a blank line and a
+    // row of text in the middle keep their places.
+    const size_t rows = 600000;
+    std::string text = "x,y\n";
+    for (size_t i = 0; i < rows; ++i) {
+        if (i == rows / 2) text += "\n";
+        text += i == rows / 3 ? "a,b\n" : std::to_string(i) + "," + std::to_string(i % 7) + ".5\n";
+    }
+    text += "1,2,3\n";
+    const std::string path = write_temp("large.csv", text);
+    const mxhost::ArrayPtr a = mexhost::read_matrix_file(path);
+    std::remove(path.c_str());
+    const size_t m = rows + 1;
+    ASSERT_EQ(mxGetM(a.get()), m);
+    ASSERT_EQ(mxGetN(a.get()), 3u);
+    const double* v = mxGetPr(a.get());
+    size_t wrong = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        const bool text_row = i == rows / 3;
+        const uint64_t want0 = text_row ? NAN_BITS : D(static_cast<double>(i));
+        const uint64_t want1 = text_row ? NAN_BITS : D(static_cast<double>(i % 7) + 0.5);
+        if (D(v[i]) != want0 || D(v[m + i]) != want1 || D(v[2 * m + i]) != NAN_BITS) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(D(v[rows]), D(1));
+    EXPECT_EQ(D(v[m + rows]), D(2));
+    EXPECT_EQ(D(v[2 * m + rows]), D(3));
+}
+
 TEST(Load, WhitespaceMatricesWithComments)
 {
     const std::vector<Layout> table = {
