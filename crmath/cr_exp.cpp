@@ -98,10 +98,11 @@ CRMATH_INLINE bool exp_fast_path(double x, double& y)
         const double rr = r * r;
         const double q = r + rr * ((0.5 + r * EXP_C3) + rr * (EXP_C4 + r * EXP_C5));
         const double th = EXP_T[s.j][0], tl = EXP_T[s.j][1];
-        const DD v = fast_two_sum(th, th * q + (tl + tl * q));
-        const double err = v.hi * QUICK_EPS;
-        const double up = v.hi + (v.lo + err);
-        if (up == v.hi + (v.lo - err)) {
+        // th + low carries the result; the bound also covers rounding low +- err
+        const double low = th * q + (tl + tl * q);
+        const double err = th * QUICK_EPS;
+        const double up = th + (low + err);
+        if (up == th + (low - err)) {
             y = exp_scale(up, s.k);
             return true;
         }

@@ -77,12 +77,13 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
     const DD t = fast_two_sum(ed * LN2_HI, LOG_T[s.cell][0]);
     const DD u = fast_two_sum(t.hi, zh);
     const double z2 = zh * zh;
-    const double p = z2 * (-0.5 + zh * ((LOG_C3 + zh * LOG_C4) + z2 * (LOG_C5 + zh * LOG_C6)));
+    const double z4 = z2 * z2;
+    const double p = z2 * (-0.5 + zh * LOG_C3) + z4 * ((LOG_C4 + zh * LOG_C5) + z2 * LOG_C6);
     const double low = (t.lo + u.lo) + ((ed * LN2_LO + LOG_T[s.cell][1]) + p);
-    const DD r = fast_two_sum(u.hi, low);
-    const double err = r.hi * QUICK_EPS;
-    y = r.hi + (r.lo + err);
-    if (y == r.hi + (r.lo - err)) return true;
+    // u.hi + low carries the result; the bound also covers rounding low +- err
+    const double err = u.hi * QUICK_EPS;
+    y = u.hi + (low + err);
+    if (y == u.hi + (low - err)) return true;
     return log_dd(s, y);
 }
 
