@@ -159,6 +159,12 @@ def main():
         rows.append((f"bitrevOrder({label}) in Octave", oct_.get(f"bitrevOrder/{b}"),
                      "fresh row created and filled", oct_.get(f"fill/{b}"), goal))
 
+    crmath_sets = (("log", "whole_range", "every positive double"), ("log", "0_5_to_2", "[0.5, 2)"),
+                   ("exp", "whole_range", "[-745, 709)"), ("exp", "minus1_to_1", "[-1, 1)"))
+    for f, key, what in crmath_sets:
+        rows.append((f"4096 calls of our {f}, x in {what}", gb.get(f"run/{f}_crmath_{key}"),
+                     f"the C library's {f}", gb.get(f"run/{f}_libc_{key}"), "≤ 1.5"))
+
     print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.\n")
     print("| measured | time | peer | peer time | ours / peer | goal |")
     print("|---|---|---|---|---|---|")
@@ -179,6 +185,7 @@ def main():
     used |= {k for k in gb if k.startswith("scalar_calls/")}
     used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
+    used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
     others = sorted(k for k in gb if k not in used)
     if others:
         print("\nOther benchmarks (least of the rounds):\n")
