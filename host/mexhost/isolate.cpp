@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <algorithm>
 
 #if defined(_WIN32)
@@ -132,6 +133,25 @@ std::string crash_message(const std::string& name, const std::string& how)
     return name + " crashed: " + how;
 }
 
+// The call in the child, as bytes for the parent; running out of memory
+// there is the call's own "Out of memory.", as it is in the parent.
+std::string child_outcome(mxhost::Loader& loader, const std::string& name, int nlhs,
+                          const std::vector<const mxArray*>& inputs)
+{
+    std::string bytes;
+    try {
+        write_outcome(bytes, loader.call(name, nlhs, inputs));
+    } catch (const std::bad_alloc&) {
+        mxhost::CallOutcome out;
+        out.message = "Out of memory.";
+        out.identifier = "mexhost:outOfMemory";
+        out.host_fault = true;
+        std::string().swap(bytes);
+        write_outcome(bytes, out);
+    }
+    return bytes;
+}
+
 mxhost::CallOutcome crashed(const std::string& name, const std::string& how)
 {
     mxhost::CallOutcome out;
@@ -195,7 +215,7 @@ mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& nam
         close(fds[0]);
         std::string bytes;
         try {
-            write_outcome(bytes, loader.call(name, nlhs, inputs));
+            bytes = child_outcome(loader, name, nlhs, inputs);
         } catch (...) {
             _exit(3);
         }
@@ -365,8 +385,7 @@ int serve_isolated_call(const std::string& result_handle)
         inputs.push_back(std::move(a));
     }
     mxhost::Loader loader(path);
-    std::string bytes;
-    write_outcome(bytes, loader.call(name, static_cast<int>(static_cast<int64_t>(nlhs)), pointers));
+    const std::string bytes = child_outcome(loader, name, static_cast<int>(static_cast<int64_t>(nlhs)), pointers);
     std::fflush(stdout);
     return write_all(out, bytes) ? 0 : 4;
 }

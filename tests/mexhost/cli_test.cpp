@@ -297,11 +297,16 @@ TEST(MexhostCli, IsolatedCallsReportACrashAndTheOthersGoOn)
 TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
 {
     if (!can_cap_memory()) GTEST_SKIP() << "no prlimit, or a sanitizer that needs the address space";
-    // 3.2 GB asked for under a 400 MB address space.
-    const Outcome r = mexhost("'x = zeros(20000);' 'y = 1'", "prlimit --as=400000000 ");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "y =\n\n     1\n\n");
+    // 3.2 GB asked for under a 400 MB address space, by mexhost itself and
+    // by a plug-in, in the process or in a child.
+    for (const char* args : {"'x = zeros(20000);' 'y = 1'", "'x = bitrevOrder(268435456);' 'y = 1'",
+                             "--isolate 'x = bitrevOrder(268435456);' 'y = 1'"}) {
+        SCOPED_TRACE(args);
+        const Outcome r = mexhost(args, "prlimit --as=400000000 ");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "y =\n\n     1\n\n");
+    }
 }
 
 TEST(MexhostCli, ShowingALargeRowTakesLittleBeyondTheRow)
