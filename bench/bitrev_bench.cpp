@@ -4,6 +4,7 @@
 // beside them the peer, a plug-in that creates a fresh row of the same length
 // and fills it (bench/fixtures/benchfill.cpp).
 #include <cstdint>
+#include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,34 @@ void BM_fill(benchmark::State& state)
     row_calls(state, "benchfill");
 }
 BENCHMARK(BM_fill)->Arg(1 << 10)->Arg((1 << 10) + 1)->Arg(1 << 20)->Arg((1 << 20) + 1);
+
+// The same row without the host: calloc and the fill of benchfill, freed at
+// once, so that what creating a row through libmx and the loader adds shows.
+void BM_calloc_fill(benchmark::State& state)
+{
+    const uint64_t n = static_cast<uint64_t>(state.range(0));
+    for (auto _ : state) {
+        double* out = static_cast<double*>(std::calloc(n, sizeof(double)));
+        double v0 = 0, v1 = 1, v2 = 2, v3 = 3;
+        uint64_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            out[i] = v0;
+            out[i + 1] = v1;
+            out[i + 2] = v2;
+            out[i + 3] = v3;
+            v0 += 4;
+            v1 += 4;
+            v2 += 4;
+            v3 += 4;
+        }
+        for (; i < n; ++i) out[i] = static_cast<double>(static_cast<int64_t>(i));
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+        std::free(out);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_calloc_fill)->Arg(1 << 20)->Arg((1 << 20) + 1);
 
 void BM_bitrevOrder_cut(benchmark::State& state)
 {

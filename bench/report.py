@@ -159,6 +159,10 @@ def main():
         rows.append((f"bitrevOrder({label}) in Octave", oct_.get(f"bitrevOrder/{b}"),
                      "fresh row created and filled", oct_.get(f"fill/{b}"), goal))
 
+    for b, label in ((1 << 20, "2^20"), ((1 << 20) + 1, "2^20 + 1")):
+        rows.append((f"fresh {label} row created through libmx and filled, through the loader",
+                     gb.get(f"BM_fill/{b}"), "calloc and the same fill in the program",
+                     gb.get(f"BM_calloc_fill/{b}"), ""))
     crmath_sets = (("log", "whole_range", "every positive double"), ("log", "0_5_to_2", "[0.5, 2)"),
                    ("exp", "whole_range", "[-745, 709)"), ("exp", "minus1_to_1", "[-1, 1)"))
     for f, key, what in crmath_sets:
@@ -185,6 +189,7 @@ def main():
     used |= {k for k in gb if k.startswith("scalar_calls/")}
     used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
+    used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
     others = sorted(k for k in gb if k not in used)
     if others:
