@@ -137,9 +137,6 @@ def main():
     for n in SIZES:
         rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
                      oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
-    for n in SIZES:
-        rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"),
-                     "exact-order bound (stand-in program)", gb.get(f"BM_bound/{n}"), ""))
     null = gb.get("scalar_calls/benchnull")
     rows.append(("null plug-in call through the loader", null, "—", None, "≤ 0.3 µs"))
     for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
