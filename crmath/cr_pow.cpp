@@ -122,10 +122,10 @@ bool pow_neg8_fast(double x, double& y)
     // 2^(v-8) < result < 2^v: normal and finite only for these v
     if (v < -1014 || v > 1023) return false;
     const double m = from_bits((M & ((uint64_t{1} << 52) - 1)) | (uint64_t{0x3FF} << 52));
-    const DD m2 = two_prod(m, m);
-    DD m4 = two_prod(m2.hi, m2.hi);
+    const DD m2 = two_square(m);
+    DD m4 = two_square(m2.hi);
     m4 = fast_two_sum(m4.hi, m4.lo + 2.0 * (m2.hi * m2.lo));
-    DD m8 = two_prod(m4.hi, m4.hi);
+    DD m8 = two_square(m4.hi);
     m8 = fast_two_sum(m8.hi, m8.lo + 2.0 * (m4.hi * m4.lo));
     // 1 / m^8 = q (1 + rho), rho = 1 - q m^8
     const double q = 1.0 / m8.hi;
