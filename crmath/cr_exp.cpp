@@ -96,10 +96,11 @@ CRMATH_INLINE bool exp_fast_path(double x, double& y)
         // A quick try first, in plain doubles, for an error below 2^-61.
         const double r = (x - s.kd * EXP_L_HI) - s.kd * EXP_L_LO;
         const double rr = r * r;
-        const double q = r + rr * ((0.5 + r * EXP_C3) + rr * (EXP_C4 + r * EXP_C5));
         const double th = EXP_T[s.j][0], tl = EXP_T[s.j][1];
-        // th + low carries the result; the bound also covers rounding low +- err
-        const double low = th * q + (tl + tl * q);
+        // 2^(j/512) (1 + r + r^2 P) = th + low; the bound also covers
+        // rounding low +- err
+        const double low = (th * r + (tl + tl * r)) +
+            ((th + tl) * rr) * ((0.5 + r * EXP_C3) + rr * (EXP_C4 + r * EXP_C5));
         const double err = th * QUICK_EPS;
         const double up = th + (low + err);
         if (up == th + (low - err)) {

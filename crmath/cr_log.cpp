@@ -78,8 +78,8 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
     const DD u = fast_two_sum(t.hi, zh);
     const double z2 = zh * zh;
     const double z4 = z2 * z2;
-    const double p = z2 * (-0.5 + zh * LOG_C3) + z4 * ((LOG_C4 + zh * LOG_C5) + z2 * LOG_C6);
-    const double low = (t.lo + u.lo) + ((ed * LN2_LO + LOG_T[s.cell][1]) + p);
+    const double a = (t.lo + u.lo) + (ed * LN2_LO + LOG_T[s.cell][1]);
+    const double low = (a + z2 * (-0.5 + zh * LOG_C3)) + z4 * ((LOG_C4 + zh * LOG_C5) + z2 * LOG_C6);
     // u.hi + low carries the result; the bound also covers rounding low +- err
     const double err = u.hi * QUICK_EPS;
     y = u.hi + (low + err);
