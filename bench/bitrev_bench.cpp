@@ -12,9 +12,9 @@
 
 namespace {
 
-mxhost::ArrayPtr scalar(double v)
+standin::ArrayPtr scalar(double v)
 {
-    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
     mxGetPr(a.get())[0] = v;
     return a;
 }
@@ -22,13 +22,13 @@ mxhost::ArrayPtr scalar(double v)
 void row_calls(benchmark::State& state, const char* name)
 {
     const double b = static_cast<double>(state.range(0));
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
-    const mxhost::ArrayPtr base = scalar(b);
-    mxhost::CallOptions fast;
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
+    const standin::ArrayPtr base = scalar(b);
+    standin::CallOptions fast;
     fast.strict = false;
     if (!loader.call(name, 1, {base.get()}, fast).ok) state.SkipWithError("the call fails");
     for (auto _ : state) {
-        mxhost::CallOutcome o = loader.call(name, 1, {base.get()}, fast);
+        standin::CallOutcome o = loader.call(name, 1, {base.get()}, fast);
         benchmark::DoNotOptimize(o.ok);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
@@ -79,20 +79,20 @@ void BM_bitrevOrder_cut(benchmark::State& state)
     const int64_t b = state.range(0);
     int k = 0;
     while ((int64_t{1} << k) < b) ++k;
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
-    mxhost::CallOptions fast;
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
+    standin::CallOptions fast;
     fast.strict = false;
     // Cell k of the table holds 2^k values in descending order: any values do.
-    mxhost::ArrayPtr table(mxhost::create_cell(1, static_cast<size_t>(k)));
+    standin::ArrayPtr table(standin::create_cell(1, static_cast<size_t>(k)));
     for (int i = 1; i <= k; ++i) {
         const size_t n = size_t{1} << i;
-        mxArray* stored = mxhost::create_numeric(mxDOUBLE_CLASS, 1, n, false);
+        mxArray* stored = standin::create_numeric(mxDOUBLE_CLASS, 1, n, false);
         for (size_t j = 0; j < n; ++j) mxGetPr(stored)[j] = static_cast<double>(n - 1 - j);
         mxSetCell_730(table.get(), static_cast<size_t>(i - 1), stored);
     }
-    const mxhost::ArrayPtr base = scalar(static_cast<double>(b));
+    const standin::ArrayPtr base = scalar(static_cast<double>(b));
     for (auto _ : state) {
-        mxhost::CallOutcome o = loader.call("bitrevOrder", 1, {base.get(), table.get()}, fast);
+        standin::CallOutcome o = loader.call("bitrevOrder", 1, {base.get(), table.get()}, fast);
         benchmark::DoNotOptimize(o.ok);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * b));

@@ -10,9 +10,9 @@
 
 namespace {
 
-mxhost::ArrayPtr scalar(double v)
+standin::ArrayPtr scalar(double v)
 {
-    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
     mxGetPr(a.get())[0] = v;
     return a;
 }
@@ -21,18 +21,18 @@ mxhost::ArrayPtr scalar(double v)
 // call it parsed.
 void scalar_calls(benchmark::State& state, const std::string& name, std::vector<double> args, bool strict)
 {
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
-    std::vector<mxhost::ArrayPtr> held;
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR, NUMTBX_BENCH_PLUGINS});
+    std::vector<standin::ArrayPtr> held;
     std::vector<const mxArray*> inputs;
     for (double v : args) {
         held.push_back(scalar(v));
         inputs.push_back(held.back().get());
     }
-    mxhost::CallOptions options;
+    standin::CallOptions options;
     options.strict = strict;
     if (!loader.call(name, 1, inputs, options).ok) state.SkipWithError("the call fails");
     for (auto _ : state) {
-        mxhost::CallOutcome o = loader.call(name, 1, inputs, options);
+        standin::CallOutcome o = loader.call(name, 1, inputs, options);
         benchmark::DoNotOptimize(o.ok);
     }
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-mxhost::ArrayPtr series(size_t n, double phase)
+standin::ArrayPtr series(size_t n, double phase)
 {
-    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, n, false));
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, n, false));
     double* p = mxGetPr(a.get());
     for (size_t i = 0; i < n; ++i) p[i] = std::sin(0.001 * static_cast<double>(i) + phase);
     return a;
@@ -22,14 +22,14 @@ mxhost::ArrayPtr series(size_t n, double phase)
 void BM_pairstat(benchmark::State& state)
 {
     const size_t n = static_cast<size_t>(state.range(0));
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
-    const mxhost::ArrayPtr x = series(n, 0), y = series(n, 1);
-    mxhost::ArrayPtr df(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
+    const standin::ArrayPtr x = series(n, 0), y = series(n, 1);
+    standin::ArrayPtr df(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
     mxGetPr(df.get())[0] = static_cast<double>(n - 2);
-    mxhost::CallOptions fast;
+    standin::CallOptions fast;
     fast.strict = false;
     for (auto _ : state) {
-        mxhost::CallOutcome o = loader.call("pairstat", 1, {x.get(), y.get(), df.get()}, fast);
+        standin::CallOutcome o = loader.call("pairstat", 1, {x.get(), y.get(), df.get()}, fast);
         benchmark::DoNotOptimize(mxGetPr(o.outputs[0].get())[0]);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
@@ -39,7 +39,7 @@ BENCHMARK(BM_pairstat)->Arg(1000)->Arg(1000000)->Arg(10000000);
 void BM_bound(benchmark::State& state)
 {
     const size_t n = static_cast<size_t>(state.range(0));
-    const mxhost::ArrayPtr x = series(n, 0), y = series(n, 1);
+    const standin::ArrayPtr x = series(n, 0), y = series(n, 1);
     const double* px = mxGetPr(x.get());
     const double* py = mxGetPr(y.get());
     const double count = static_cast<double>(n);

@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace mxhost {
+namespace standin {
 
 namespace {
 
@@ -353,4 +353,4 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
     return out;
 }
 
-}  // namespace mxhost
+}  // namespace standin

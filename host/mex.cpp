@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "mexapi.h"
-#include "mxhost.h"
+#include "standin.h"
 
 extern "C" {
 
 void mexErrMsgTxt(const char* text)
 {
-    throw mxhost::ErrorExit(text ? text : "", "", false);
+    throw standin::ErrorExit(text ? text : "", "", false);
 }
 
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
@@ -29,7 +29,7 @@ void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
         text.assign(buffer.data(), static_cast<size_t>(length));
     }
     va_end(again);
-    throw mxhost::ErrorExit(text, identifier ? identifier : "", false);
+    throw standin::ErrorExit(text, identifier ? identifier : "", false);
 }
 
 }  // extern "C"

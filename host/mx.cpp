@@ -14,7 +14,7 @@
 #  include <unistd.h>
 #endif
 
-#include "mxhost.h"
+#include "standin.h"
 #include "resource_core/BaseMsgID.h"
 
 struct mxArray_tag {
@@ -37,7 +37,7 @@ struct mxArray_tag {
     double small[8] = {};
 };
 
-namespace mxhost {
+namespace standin {
 
 namespace {
 
@@ -738,9 +738,9 @@ size_t memory_limit()
     return limit_bytes();
 }
 
-}  // namespace mxhost
+}  // namespace standin
 
-using mxhost::checked;
+using standin::checked;
 
 namespace {
 
@@ -752,9 +752,9 @@ size_t dimension(int d)
 mxArray** cell_slot(const mxArray* c, size_t i, const char* operation)
 {
     checked(c, operation);
-    if (c->cls != mxCELL_CLASS) mxhost::host_fault("mexhost:notCell", std::string(operation) + " was given an array that is not a cell array");
-    if (i >= c->m * c->n) mxhost::host_fault("mexhost:cellIndex", std::string(operation) + " was given a cell index past the end");
-    return mxhost::cells_of(c) + i;
+    if (c->cls != mxCELL_CLASS) standin::host_fault("mexhost:notCell", std::string(operation) + " was given an array that is not a cell array");
+    if (i >= c->m * c->n) standin::host_fault("mexhost:cellIndex", std::string(operation) + " was given a cell index past the end");
+    return standin::cells_of(c) + i;
 }
 
 }  // namespace
@@ -827,14 +827,14 @@ void mxDestroyArray(mxArray* a)
 {
     if (!a) return;
     checked(a, "mxDestroyArray");
-    if (mxhost::current_frame && !mxhost::current_frame->created.count(a))
-        mxhost::host_fault("mexhost:destroyForeign", "mxDestroyArray was given an array that the call did not create");
-    mxhost::destroy(a);
+    if (standin::current_frame && !standin::current_frame->created.count(a))
+        standin::host_fault("mexhost:destroyForeign", "mxDestroyArray was given an array that the call did not create");
+    standin::destroy(a);
 }
 
 mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag)
 {
-    return mxhost::create_numeric(mxDOUBLE_CLASS, m, n, flag == mxCOMPLEX);
+    return standin::create_numeric(mxDOUBLE_CLASS, m, n, flag == mxCOMPLEX);
 }
 
 mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity flag)
@@ -844,7 +844,7 @@ mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity flag)
 
 mxArray* mxCreateCellMatrix_730(size_t m, size_t n)
 {
-    return mxhost::create_cell(m, n);
+    return standin::create_cell(m, n);
 }
 
 mxArray* mxCreateCellMatrix_700(int m, int n)
@@ -858,17 +858,17 @@ void mxSetCell_730(mxArray* c, size_t i, mxArray* value)
     if (value) checked(value, "mxSetCell");
     // Storing into an input would leave the caller's array holding one the
     // host frees when the call ends.
-    if (mxhost::current_frame && !mxhost::current_frame->created.count(c))
-        mxhost::host_fault("mexhost:foreignCell", "mxSetCell was given a cell array that the call did not create");
+    if (standin::current_frame && !standin::current_frame->created.count(c))
+        standin::host_fault("mexhost:foreignCell", "mxSetCell was given a cell array that the call did not create");
     // A cell that held an input would free it with the cell.
-    if (value && mxhost::current_frame && !mxhost::current_frame->created.count(value))
-        mxhost::host_fault("mexhost:foreignCell", "mxSetCell was given an array that the call did not create");
+    if (value && standin::current_frame && !standin::current_frame->created.count(value))
+        standin::host_fault("mexhost:foreignCell", "mxSetCell was given an array that the call did not create");
     *slot = value;
 }
 
 void mxSetCell_700(mxArray* c, int i, mxArray* value)
 {
-    if (i < 0) mxhost::host_fault("mexhost:cellIndex", "mxSetCell was given a negative cell index");
+    if (i < 0) standin::host_fault("mexhost:cellIndex", "mxSetCell was given a negative cell index");
     mxSetCell_730(c, static_cast<size_t>(i), value);
 }
 
@@ -879,7 +879,7 @@ mxArray* mxGetCell_730(const mxArray* c, size_t i)
 
 mxArray* mxGetCell_700(const mxArray* c, int i)
 {
-    if (i < 0) mxhost::host_fault("mexhost:cellIndex", "mxGetCell was given a negative cell index");
+    if (i < 0) standin::host_fault("mexhost:cellIndex", "mxGetCell was given a negative cell index");
     return mxGetCell_730(c, static_cast<size_t>(i));
 }
 
@@ -887,5 +887,5 @@ mxArray* mxGetCell_700(const mxArray* c, int i)
 
 void mxErrMsgId(const resource_core::BaseMsgID& id)
 {
-    throw mxhost::ErrorExit(id.message(), id.identifier(), false);
+    throw standin::ErrorExit(id.message(), id.identifier(), false);
 }

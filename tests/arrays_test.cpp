@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "mxhost.h"
+#include "standin.h"
 
 namespace {
 
 TEST(LiveArrays, RecordFollowsEveryCreationAndFree)
 {
-    const size_t base = mxhost::live_arrays();
+    const size_t base = standin::live_arrays();
     std::mt19937_64 rng(11);
     std::vector<mxArray*> alive;
     std::deque<const mxArray*> freed;  // the latest addresses gone
@@ -22,8 +22,8 @@ TEST(LiveArrays, RecordFollowsEveryCreationAndFree)
         // Phases that grow the record to a few thousand and drain it again.
         const bool grow = (step / 5000) % 2 == 0;
         if (alive.empty() || rng() % 8 < (grow ? 6u : 2u)) {
-            mxArray* a = rng() % 4 == 0 ? mxhost::create_cell(1, 1)
-                                        : mxhost::create_numeric(mxDOUBLE_CLASS, 1, rng() % 12, false);
+            mxArray* a = rng() % 4 == 0 ? standin::create_cell(1, 1)
+                                        : standin::create_numeric(mxDOUBLE_CLASS, 1, rng() % 12, false);
             freed.erase(std::remove(freed.begin(), freed.end(), a), freed.end());
             alive.push_back(a);
         } else {
@@ -31,17 +31,17 @@ TEST(LiveArrays, RecordFollowsEveryCreationAndFree)
             std::swap(alive[i], alive.back());
             freed.push_back(alive.back());
             if (freed.size() > 500) freed.pop_front();
-            mxhost::destroy(alive.back());
+            standin::destroy(alive.back());
             alive.pop_back();
         }
         if (step % 211 == 0) {
-            ASSERT_EQ(mxhost::live_arrays(), base + alive.size()) << "step " << step;
-            for (const mxArray* a : alive) ASSERT_TRUE(mxhost::is_live(a)) << "step " << step;
-            for (const mxArray* a : freed) ASSERT_FALSE(mxhost::is_live(a)) << "step " << step;
+            ASSERT_EQ(standin::live_arrays(), base + alive.size()) << "step " << step;
+            for (const mxArray* a : alive) ASSERT_TRUE(standin::is_live(a)) << "step " << step;
+            for (const mxArray* a : freed) ASSERT_FALSE(standin::is_live(a)) << "step " << step;
         }
     }
-    for (mxArray* a : alive) mxhost::destroy(a);
-    EXPECT_EQ(mxhost::live_arrays(), base);
+    for (mxArray* a : alive) standin::destroy(a);
+    EXPECT_EQ(standin::live_arrays(), base);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::vector<double> refRow(uint64_t b)
 // A 1-by-n cell array that takes over the given arrays (NULL leaves a cell empty).
 ArrayPtr table(std::vector<mxArray*> cells)
 {
-    ArrayPtr c(mxhost::create_cell(1, cells.size()));
+    ArrayPtr c(standin::create_cell(1, cells.size()));
     for (size_t i = 0; i < cells.size(); ++i) mxSetCell_730(c.get(), i, cells[i]);
     return c;
 }
@@ -332,7 +332,7 @@ TEST(bitrevOrder, OnlyTheCellOfTheBitLengthIsLookedAt)
 {
     // Cell 1 serves base 3; cells 0 and 2 hold what would be refused there.
     const ArrayPtr base = scalar(3);
-    const ArrayPtr tab = table({mxhost::create_char("ab"), vals({0, 2, 1, 3}), nullptr});
+    const ArrayPtr tab = table({standin::create_char("ab"), vals({0, 2, 1, 3}), nullptr});
     const Result res = call("bitrevOrder", 1, {&base, &tab});
     ASSERT_TRUE(res.ok) << res.message;
     expectRow(res.outputs.at(0), {0, 2, 1}, "base 3 from cell 1");
@@ -360,7 +360,7 @@ TEST(bitrevOrder, BaseZeroUsesCell63)
         {-0.5, cells(64, vals({})), true, "truncates to base 0"},
         {NaN, cells(64, vals({})), true, "NaN converts to base 0"},
         {0, cells(64, nullptr), false, "cell 63 empty"},
-        {0, cells(64, mxhost::create_char("x")), false, "cell 63 not double"},
+        {0, cells(64, standin::create_char("x")), false, "cell 63 not double"},
         // 2^64 - 1 and 2^63 + 2048 have k = 64 too, but need values below them.
         {Inf, cells(64, vals({0, 1})), false, "+Inf saturates to 2^64 - 1, not to 0"},
         {1e300, cells(64, vals({0, 1})), false, "1e300 saturates to 2^64 - 1"},
@@ -389,19 +389,19 @@ TEST(bitrevOrder, IdentifiedErrors)
     const ArrayPtr pair = row({2, 3}), pairCol = column({2, 3}), none = empty(), none10 = empty(1, 0);
     const ArrayPtr full = table({vals({0, 1}), vals({0, 2, 1, 3}), vals({0, 4, 2, 6, 1, 5, 3, 7})});
     const ArrayPtr two = table({vals({0, 1}), vals({0, 2, 1, 3})});
-    const ArrayPtr noCells(mxhost::create_cell(0, 0));
-    const ArrayPtr text(mxhost::create_char("abc")), notCell = row({0, 1});
+    const ArrayPtr noCells(standin::create_cell(0, 0));
+    const ArrayPtr text(standin::create_char("abc")), notCell = row({0, 1});
     const ArrayPtr emptyCell = table({vals({0, 1}), nullptr});
-    const ArrayPtr singleCell = table({vals({0, 1}), mxhost::create_numeric(mxSINGLE_CLASS, 1, 4, false)});
+    const ArrayPtr singleCell = table({vals({0, 1}), standin::create_numeric(mxSINGLE_CLASS, 1, 4, false)});
     const ArrayPtr dense = row({0, 2, 1, 3});
-    const ArrayPtr sparseCell = table({vals({0, 1}), mxhost::create_sparse(dense.get())});
+    const ArrayPtr sparseCell = table({vals({0, 1}), standin::create_sparse(dense.get())});
     const ArrayPtr shortCell = table({vals({0, 2})}), short3 = table({vals({0, 1}), vals({0, 2, 7, 5})});
     const ArrayPtr s3 = of_class(mxSINGLE_CLASS, 1, 1), i3 = of_class(mxINT8_CLASS, 1, 1);
     const ArrayPtr i64 = of_class(mxINT64_CLASS, 1, 1);
     static_cast<int64_t*>(mxGetData(i64.get()))[0] = 5;
     const ArrayPtr s2 = of_class(mxSINGLE_CLASS, 1, 2), u0 = of_class(mxUINT64_CLASS, 0, 0);
-    const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
-    const ArrayPtr sp(mxhost::create_sparse(b3.get()));
+    const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(standin::create_cell(1, 1));
+    const ArrayPtr sp(standin::create_sparse(b3.get()));
     const struct {
         std::vector<const ArrayPtr*> in;
         const std::string& id;
@@ -504,10 +504,10 @@ TEST(bitrevOrder, RowTooLargeEndsAsOutOfMemory)
     }
     // An ordinary base whose 8 kB row is over a lowered limit.
     const ArrayPtr in = row({3, 1024});
-    const size_t limit = mxhost::memory_limit();
-    mxhost::set_memory_limit(4096);
+    const size_t limit = standin::memory_limit();
+    standin::set_memory_limit(4096);
     const Result res = call("bitrevOrder", 1, {&in});
-    mxhost::set_memory_limit(limit);
+    standin::set_memory_limit(limit);
     EXPECT_FALSE(res.ok);
     EXPECT_EQ(res.identifier, OUT_OF_MEMORY) << res.message;
 }

@@ -145,7 +145,7 @@ TEST(contfrac, ErrorsInTheirOrder)
     const ArrayPtr v = scalar(0.5), none = empty(), none20 = empty(2, 0);
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
     const ArrayPtr i1 = of_class(mxINT16_CLASS, 1, 1), l1 = of_class(mxLOGICAL_CLASS, 1, 1);
-    const ArrayPtr sp(mxhost::create_sparse(v.get()));
+    const ArrayPtr sp(standin::create_sparse(v.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&v, &v}, "Three input!"},

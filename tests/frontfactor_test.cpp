@@ -139,8 +139,8 @@ TEST(frontfactor, ErrorsInTheirOrder)
 {
     const ArrayPtr v = scalar(0.5), none = empty(), none10 = empty(1, 0);
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 1);
-    const ArrayPtr u1 = of_class(mxUINT8_CLASS, 1, 1), ch(mxhost::create_char("a"));
-    const ArrayPtr sp(mxhost::create_sparse(v.get()));
+    const ArrayPtr u1 = of_class(mxUINT8_CLASS, 1, 1), ch(standin::create_char("a"));
+    const ArrayPtr sp(standin::create_sparse(v.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&v, &v}, "Three input!"},

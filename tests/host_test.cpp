@@ -19,9 +19,9 @@ using support::ArrayPtr;
 
 namespace {
 
-mxhost::Loader& fixtures()
+standin::Loader& fixtures()
 {
-    static mxhost::Loader loader({NUMTBX_FIXTURE_DIR});
+    static standin::Loader loader({NUMTBX_FIXTURE_DIR});
     return loader;
 }
 
@@ -51,16 +51,16 @@ TEST(StandInHost, ReportsEachMisuseAndFreesWhatTheCallCreated)
     for (const Misuse& m : misuses) {
         SCOPED_TRACE("case " + std::to_string(m.what) + ", nlhs " + std::to_string(m.nlhs));
         const ArrayPtr what = support::scalar(m.what);
-        const size_t before = mxhost::live_arrays();
+        const size_t before = standin::live_arrays();
         {
-            mxhost::CallOutcome o = fixtures().call("misbehave", m.nlhs, {what.get()});
+            standin::CallOutcome o = fixtures().call("misbehave", m.nlhs, {what.get()});
             EXPECT_EQ(o.ok, *m.identifier == '\0') << o.message;
             EXPECT_EQ(o.identifier, m.identifier) << o.message;
             if (!o.ok) {
                 EXPECT_TRUE(o.outputs.empty());
             }
         }
-        EXPECT_EQ(mxhost::live_arrays(), before);
+        EXPECT_EQ(standin::live_arrays(), before);
     }
 }
 
@@ -68,19 +68,19 @@ TEST(StandInHost, RefusesToStoreIntoACellTheCallDidNotCreate)
 {
     // The input cell would hold an array the host frees when the call ends.
     const ArrayPtr what = support::scalar(11);
-    const ArrayPtr cell(mxhost::create_cell(1, 1));
-    const size_t before = mxhost::live_arrays();
-    const mxhost::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), cell.get()});
+    const ArrayPtr cell(standin::create_cell(1, 1));
+    const size_t before = standin::live_arrays();
+    const standin::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), cell.get()});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, "mexhost:foreignCell") << o.message;
     EXPECT_EQ(mxGetCell_730(cell.get(), 0), nullptr);
-    EXPECT_EQ(mxhost::live_arrays(), before);
+    EXPECT_EQ(standin::live_arrays(), before);
 }
 
 // Restores the memory limit when a test ends.
 struct MemoryLimit {
-    explicit MemoryLimit(size_t bytes) : saved(mxhost::memory_limit()) { mxhost::set_memory_limit(bytes); }
-    ~MemoryLimit() { mxhost::set_memory_limit(saved); }
+    explicit MemoryLimit(size_t bytes) : saved(standin::memory_limit()) { standin::set_memory_limit(bytes); }
+    ~MemoryLimit() { standin::set_memory_limit(saved); }
     size_t saved;
 };
 
@@ -106,9 +106,9 @@ TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
         SCOPED_TRACE(c.why);
         const ArrayPtr what = support::scalar(12), rows = support::scalar(c.rows), n = support::scalar(c.elements);
         const ArrayPtr extra = support::matrix(1, c.matrix_elements);
-        const size_t before = mxhost::live_arrays();
+        const size_t before = standin::live_arrays();
         {
-            const mxhost::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get(), extra.get()});
+            const standin::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get(), extra.get()});
             EXPECT_EQ(o.ok, c.fits) << o.message;
             if (!c.fits) {
                 EXPECT_EQ(o.identifier, "mexhost:outOfMemory");
@@ -116,7 +116,7 @@ TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
                 EXPECT_TRUE(o.host_fault);
             }
         }
-        EXPECT_EQ(mxhost::live_arrays(), before);
+        EXPECT_EQ(standin::live_arrays(), before);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(StandInHost, ArraysHandedToTheCallerLeaveTheBudget)
 {
     const MemoryLimit limit(32 * MB);
     const ArrayPtr what = support::scalar(12), rows = support::scalar(3), n = support::scalar(1 << 20);
-    std::vector<mxhost::CallOutcome> kept;
+    std::vector<standin::CallOutcome> kept;
     for (int i = 0; i < 4; ++i) {
         kept.push_back(fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get()}));
         ASSERT_TRUE(kept.back().ok) << "call " << i << ": " << kept.back().message;
@@ -136,13 +136,13 @@ TEST(StandInHost, AnAbsurdCountOfOutputsIsRefusedBeforeAnythingIsSized)
     const ArrayPtr what = support::scalar(2);
     const int counts[] = {INT_MAX, 1 << 20, 4097};
     for (int nlhs : counts) {
-        const mxhost::CallOutcome o = fixtures().call("misbehave", nlhs, {what.get()});
+        const standin::CallOutcome o = fixtures().call("misbehave", nlhs, {what.get()});
         EXPECT_FALSE(o.ok) << nlhs;
         EXPECT_TRUE(o.host_fault) << nlhs;
         EXPECT_EQ(o.identifier, "mexhost:tooManyOutputs") << nlhs << ": " << o.message;
     }
     // The largest count taken still reaches the plug-in.
-    const mxhost::CallOutcome o = fixtures().call("misbehave", 4096, {what.get()});
+    const standin::CallOutcome o = fixtures().call("misbehave", 4096, {what.get()});
     EXPECT_EQ(o.identifier, "mexhost:unassignedOutputs") << o.message;
 }
 
@@ -166,16 +166,16 @@ TEST(StandInHost, RunningOutInTheBookkeepingEndsTheCall)
     ASSERT_GE(child, 0);
     if (child == 0) {
         const ArrayPtr bases = support::matrix(10000, 1000);
-        mxhost::set_memory_limit(SIZE_MAX);
+        standin::set_memory_limit(SIZE_MAX);
         const struct rlimit cap = {600000000, 600000000};
         setrlimit(RLIMIT_AS, &cap);
-        const size_t before = mxhost::live_arrays();
+        const size_t before = standin::live_arrays();
         bool ok = true;
         {
-            const mxhost::CallOutcome o = support::loader().call("bitrevOrder", 0, {bases.get()});
+            const standin::CallOutcome o = support::loader().call("bitrevOrder", 0, {bases.get()});
             ok = !o.ok && o.host_fault && o.identifier == "mexhost:outOfMemory" && o.message == "Out of memory.";
         }
-        std::_Exit(ok && mxhost::live_arrays() == before ? 0 : 1);
+        std::_Exit(ok && standin::live_arrays() == before ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -187,7 +187,7 @@ TEST(StandInHost, RunningOutInTheBookkeepingEndsTheCall)
 TEST(StandInHost, CountsWhatACallCreatesAndReturns)
 {
     const ArrayPtr dropping = support::scalar(4), late = support::scalar(10);
-    mxhost::CallOutcome o = fixtures().call("misbehave", 1, {dropping.get()});
+    standin::CallOutcome o = fixtures().call("misbehave", 1, {dropping.get()});
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.arrays_created, 7u);
     EXPECT_EQ(o.arrays_returned, 2u);
@@ -200,10 +200,10 @@ TEST(StandInHost, OutOfMemoryIsAnErrorExit)
 {
     // Copying the inputs for the unchanged-input check needs memory too.
     const ArrayPtr big = support::matrix(1000, 1000);
-    const size_t limit = mxhost::memory_limit();
-    mxhost::set_memory_limit(1 << 20);
-    const mxhost::CallOutcome o = fixtures().call("misbehave", 1, {big.get()});
-    mxhost::set_memory_limit(limit);
+    const size_t limit = standin::memory_limit();
+    standin::set_memory_limit(1 << 20);
+    const standin::CallOutcome o = fixtures().call("misbehave", 1, {big.get()});
+    standin::set_memory_limit(limit);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, "mexhost:outOfMemory");
 }
@@ -212,7 +212,7 @@ TEST(StandInHost, FindsPluginsByNameOnly)
 {
     const char* names[] = {"nosuchplugin", "../fixtures/misbehave", "", "1misbehave", "misbehave.mexa64"};
     for (const char* name : names) {
-        const mxhost::CallOutcome o = fixtures().call(name, 1, {});
+        const standin::CallOutcome o = fixtures().call(name, 1, {});
         EXPECT_FALSE(o.ok) << name;
         EXPECT_EQ(o.identifier, "mexhost:undefinedFunction") << name;
     }
@@ -220,7 +220,7 @@ TEST(StandInHost, FindsPluginsByNameOnly)
 
 TEST(StandInHost, AFileWithoutAnEntryPointIsAClearError)
 {
-    const mxhost::CallOutcome o = fixtures().call("nomex", 1, {});
+    const standin::CallOutcome o = fixtures().call("nomex", 1, {});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, "mexhost:undefinedFunction");
     EXPECT_NE(o.message.find("does not export mexFunction"), std::string::npos) << o.message;

@@ -140,8 +140,8 @@ TEST(lanczoslog, ErrorsInTheirOrder)
 {
     const ArrayPtr x = scalar(2), none = empty(), none05 = empty(0, 5);
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 1, 0);
-    const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
-    const ArrayPtr sp(mxhost::create_sparse(x.get()));
+    const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(standin::create_cell(1, 1));
+    const ArrayPtr sp(standin::create_sparse(x.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "Only input!"},
         {{&x, &x}, "Only input!"},

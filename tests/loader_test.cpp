@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const fs::path TOOLBOX = NUMTBX_TOOLBOX_DIR;
-const fs::path LANCZOSLOG = TOOLBOX / (std::string("lanczoslog") + mxhost::plugin_suffix());
-const fs::path BITREVORDER = TOOLBOX / "@lowdiscset" / "private" / (std::string("bitrevOrder") + mxhost::plugin_suffix());
+const fs::path LANCZOSLOG = TOOLBOX / (std::string("lanczoslog") + standin::plugin_suffix());
+const fs::path BITREVORDER = TOOLBOX / "@lowdiscset" / "private" / (std::string("bitrevOrder") + standin::plugin_suffix());
 // bitrevOrder loads the toolbox's message library from its own folder.
 const fs::path MESSAGES = BITREVORDER.parent_path() / "libnumtbx_msg.so";
 
@@ -41,20 +41,20 @@ struct Folder {
     // as a build that replaces a library does.
     void put(const fs::path& plugin) const
     {
-        const fs::path target = path / (std::string("swap") + mxhost::plugin_suffix());
+        const fs::path target = path / (std::string("swap") + standin::plugin_suffix());
         const fs::path part = path / "swap.part";
         fs::copy_file(plugin, part, fs::copy_options::overwrite_existing);
         fs::rename(part, target);
     }
-    void remove() const { fs::remove(path / (std::string("swap") + mxhost::plugin_suffix())); }
+    void remove() const { fs::remove(path / (std::string("swap") + standin::plugin_suffix())); }
 };
 
 enum Got { DOUBLE, CELL, NOT_FOUND, OTHER };
 
-Got call_swap(mxhost::Loader& loader)
+Got call_swap(standin::Loader& loader)
 {
     const support::ArrayPtr two = support::scalar(2);
-    const mxhost::CallOutcome o = loader.call("swap", 1, {two.get()});
+    const standin::CallOutcome o = loader.call("swap", 1, {two.get()});
     if (!o.ok) return o.identifier == "mexhost:undefinedFunction" ? NOT_FOUND : OTHER;
     return mxIsCell(o.outputs.at(0).get()) ? CELL : DOUBLE;
 }
@@ -63,7 +63,7 @@ TEST(Loader, KeepsWhatItFoundUntilRefreshed)
 {
     Folder a;
     a.put(LANCZOSLOG);
-    mxhost::Loader loader({a.path.string()});
+    standin::Loader loader({a.path.string()});
     loader.set_recheck_interval(1h);
     EXPECT_EQ(call_swap(loader), DOUBLE);
     a.put(BITREVORDER);
@@ -82,7 +82,7 @@ TEST(Loader, LooksAtTheKeptFileWhenDue)
 {
     Folder a;
     a.put(LANCZOSLOG);
-    mxhost::Loader loader({a.path.string()});
+    standin::Loader loader({a.path.string()});
     loader.set_recheck_interval(0ns);
     EXPECT_EQ(call_swap(loader), DOUBLE);
     a.put(BITREVORDER);
@@ -97,7 +97,7 @@ TEST(Loader, ANewPathOrRefreshFindsAFileAheadOfTheKeptOne)
 {
     Folder ahead, behind;
     behind.put(LANCZOSLOG);
-    mxhost::Loader loader({ahead.path.string(), behind.path.string()});
+    standin::Loader loader({ahead.path.string(), behind.path.string()});
     loader.set_recheck_interval(0ns);
     EXPECT_EQ(call_swap(loader), DOUBLE);
     ahead.put(BITREVORDER);
@@ -114,9 +114,9 @@ TEST(Loader, FindsClassPrivatePluginsOnce)
 {
     Folder top;
     fs::create_directories(top.path / "@pts" / "private");
-    fs::copy_file(BITREVORDER, top.path / "@pts" / "private" / (std::string("swap") + mxhost::plugin_suffix()));
+    fs::copy_file(BITREVORDER, top.path / "@pts" / "private" / (std::string("swap") + standin::plugin_suffix()));
     fs::copy_file(MESSAGES, top.path / "@pts" / "private" / MESSAGES.filename());
-    mxhost::Loader loader({top.path.string()});
+    standin::Loader loader({top.path.string()});
     loader.set_recheck_interval(1h);
     EXPECT_EQ(call_swap(loader), CELL);
     top.put(LANCZOSLOG);

@@ -200,8 +200,8 @@ TEST(Pairstat, ErrorsInTheirOrder)
     const ArrayPtr none = empty(), none01 = empty(0, 1);
     const ArrayPtr s4 = of_class(mxSINGLE_CLASS, 1, 4), s3 = of_class(mxSINGLE_CLASS, 1, 3);
     const ArrayPtr i1 = of_class(mxINT8_CLASS, 1, 1), l4 = of_class(mxLOGICAL_CLASS, 4, 1);
-    const ArrayPtr c4(mxhost::create_cell(1, 4)), ch4(mxhost::create_char("abcd"));
-    const ArrayPtr sp4(mxhost::create_sparse(b4.get()));
+    const ArrayPtr c4(standin::create_cell(1, 4)), ch4(standin::create_char("abcd"));
+    const ArrayPtr sp4(standin::create_sparse(b4.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "Three input!"},
         {{&a4, &b4}, "Three input!"},

@@ -131,8 +131,8 @@ TEST(rsignif, ErrorsInTheirOrder)
 {
     const ArrayPtr v = scalar(0.5), none = empty(), none01 = empty(0, 1);
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
-    const ArrayPtr i1 = of_class(mxINT64_CLASS, 1, 1), c1(mxhost::create_cell(1, 1));
-    const ArrayPtr sp(mxhost::create_sparse(v.get()));
+    const ArrayPtr i1 = of_class(mxINT64_CLASS, 1, 1), c1(standin::create_cell(1, 1));
+    const ArrayPtr sp(standin::create_sparse(v.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "You have to input three parameters!"},
         {{&v, &v}, "You have to input three parameters!"},

@@ -118,7 +118,7 @@ TEST(tailt, ErrorsInTheirOrder)
     const ArrayPtr t = scalar(2), df = scalar(10), none = empty(), none30 = empty(3, 0);
     const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 0, 0);
     const ArrayPtr i1 = of_class(mxINT32_CLASS, 1, 1);
-    const ArrayPtr sp(mxhost::create_sparse(df.get()));
+    const ArrayPtr sp(standin::create_sparse(df.get()));
     const std::vector<ErrorCase> cases = {
         {{}, "Two inputs!"},
         {{&t}, "Two inputs!"},

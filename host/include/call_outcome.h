@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "mxhost.h"
+#include "standin.h"
 
-namespace mxhost {
+namespace standin {
 
 struct CallOutcome {
     bool ok = false;
@@ -27,4 +27,4 @@ struct CallOutcome {
     size_t arrays_leaked = 0;
 };
 
-}  // namespace mxhost
+}  // namespace standin

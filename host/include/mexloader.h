@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "call_outcome.h"
-#include "mxhost.h"
+#include "standin.h"
 
 #if defined(NUMTBX_BUILDING_LOADER)
 #  define NUMTBX_LOADER_API NUMTBX_DLL_EXPORT
@@ -20,7 +20,7 @@
 #  define NUMTBX_LOADER_API NUMTBX_DLL_IMPORT
 #endif
 
-namespace mxhost {
+namespace standin {
 
 // Suffix of plug-in files on this system: ".mexa64" or ".mexw64".
 NUMTBX_LOADER_API const char* plugin_suffix();
@@ -102,4 +102,4 @@ private:
     std::chrono::nanoseconds recheck_ = std::chrono::seconds(1);
 };
 
-}  // namespace mxhost
+}  // namespace standin

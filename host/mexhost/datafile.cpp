@@ -183,14 +183,14 @@ void parse_rows(std::string_view text, char delimiter, Block& b)
 
 // The blocks one below the other, as a column-major double array as wide as
 // the widest.
-mxhost::ArrayPtr joined(const std::vector<Block>& blocks)
+standin::ArrayPtr joined(const std::vector<Block>& blocks)
 {
     size_t m = 0, n = 0;
     for (const Block& b : blocks) {
         m += b.rows;
         n = std::max(n, b.width);
     }
-    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
     double* out = mxGetPr(a.get());
     size_t row0 = 0;
     for (const Block& b : blocks) {
@@ -202,9 +202,9 @@ mxhost::ArrayPtr joined(const std::vector<Block>& blocks)
 }
 
 // Row-major values into a column-major m x n double array.
-mxhost::ArrayPtr matrix_of(const std::vector<double>& values, size_t m, size_t n)
+standin::ArrayPtr matrix_of(const std::vector<double>& values, size_t m, size_t n)
 {
-    mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
     double* out = mxGetPr(a.get());
     for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < n; ++j) out[j * m + i] = values[i * n + j];
@@ -239,7 +239,7 @@ std::string read_file(const std::string& path, const std::string& missing)
     return text;
 }
 
-mxhost::ArrayPtr read_matrix_file(const std::string& path)
+standin::ArrayPtr read_matrix_file(const std::string& path)
 {
     const std::string text =
         read_file(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.");
@@ -302,7 +302,7 @@ mxhost::ArrayPtr read_matrix_file(const std::string& path)
 }
 
 
-mxhost::ArrayPtr load_numeric_text(const std::string& path)
+standin::ArrayPtr load_numeric_text(const std::string& path)
 {
     const std::string text = read_file(path, "Unable to find file or directory '" + path + "'.");
     Lines lines(text);

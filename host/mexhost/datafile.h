@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mxhost.h"
+#include "standin.h"
 
 namespace mexhost {
 
@@ -16,11 +16,11 @@ struct DataFileError {
 // first line that holds a number). Leading lines with no number are
 // headers and skipped; an empty or non-numeric field is NaN, and a row
 // shorter than the longest is filled with NaN. Throws DataFileError.
-mxhost::ArrayPtr read_matrix_file(const std::string& path);
+standin::ArrayPtr read_matrix_file(const std::string& path);
 
 // A text file of numbers separated by blanks (or commas), the same count
 // on every line; '%' starts a comment. Throws DataFileError.
-mxhost::ArrayPtr load_numeric_text(const std::string& path);
+standin::ArrayPtr load_numeric_text(const std::string& path);
 
 // The whole file; throws DataFileError with `missing` when it cannot be
 // opened or read.

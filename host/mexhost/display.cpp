@@ -197,8 +197,8 @@ void matrix_body(Sink& out, const mxArray* a, Format format)
 void sparse_body(Sink& out, const mxArray* a, Format format)
 {
     const size_t n = mxGetN(a);
-    const size_t* jc = mxhost::sparse_columns(a);
-    const size_t* ir = mxhost::sparse_rows(a);
+    const size_t* jc = standin::sparse_columns(a);
+    const size_t* ir = standin::sparse_rows(a);
     const size_t stored = jc[n];
     if (stored == 0) {
         out.put("   All zero sparse: " + size_text(a) + "\n");
@@ -247,7 +247,7 @@ std::string empty_body(const mxArray* a)
     if (c == mxDOUBLE_CLASS && m == 0 && n == 0) return "     []\n";
     std::string kind = "array";
     if (is_numeric_class(c)) kind = m == 1 ? "row vector" : n == 1 ? "column vector" : "matrix";
-    return "  " + size_text(a) + " empty " + mxhost::class_name(c) + " " + kind + "\n";
+    return "  " + size_text(a) + " empty " + standin::class_name(c) + " " + kind + "\n";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace mexhost {
 
-using mxhost::ArrayPtr;
+using standin::ArrayPtr;
 using Kind = Expr::Kind;
 
 ArrayPtr Value::take()
@@ -23,7 +23,7 @@ ArrayPtr Value::take()
         ref_ = nullptr;
         return std::move(own_);
     }
-    return ArrayPtr(mxhost::duplicate(ref_));
+    return ArrayPtr(standin::duplicate(ref_));
 }
 
 namespace {
@@ -158,7 +158,7 @@ void* im_of(const mxArray* a) { return static_cast<void*>(mxGetPi(a)); }
 
 ArrayPtr new_array(mxClassID c, size_t m, size_t n, bool complex)
 {
-    return ArrayPtr(mxhost::create_numeric(c, m, n, complex));
+    return ArrayPtr(standin::create_numeric(c, m, n, complex));
 }
 
 Value double_scalar(double re)
@@ -185,7 +185,7 @@ ArrayPtr drop_zero_imaginary(ArrayPtr a)
     for (size_t i = 0; i < count; ++i)
         if (read_double(im_of(a.get()), cls, i) != 0.0) return a;
     ArrayPtr real = new_array(cls, rows_of(a.get()), cols_of(a.get()), false);
-    if (count) std::memcpy(re_of(real.get()), re_of(a.get()), count * mxhost::element_size(cls));
+    if (count) std::memcpy(re_of(real.get()), re_of(a.get()), count * standin::element_size(cls));
     return real;
 }
 
@@ -243,7 +243,7 @@ Value Evaluator::value(const Expr& e)
 {
     try {
         return eval(e);
-    } catch (const mxhost::ErrorExit& x) {
+    } catch (const standin::ErrorExit& x) {
         throw EvalError{x.message(), where_, true};
     } catch (const std::bad_alloc&) {
         throw EvalError{"Out of memory.", where_, true};
@@ -323,7 +323,7 @@ Value Evaluator::cell(const Expr& e)
         for (const Expr& x : row) parts.push_back(eval(x));
     where_ = e.at;
     const size_t m = e.rows.size();
-    ArrayPtr c(mxhost::create_cell(m, n));
+    ArrayPtr c(standin::create_cell(m, n));
     for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < n; ++j) mxSetCell_730(c.get(), j * m + i, parts[i * n + j].take().release());
     return Value(std::move(c));
@@ -347,8 +347,8 @@ Value Evaluator::concatenate(std::vector<Value>& parts, std::vector<size_t>& pla
         const mxArray* v = parts[k].get();
         if (mxIsSparse(v)) fail(places[k], "sparse arrays cannot be concatenated");
         if (mxGetClassID(v) != cls)
-            fail(places[k], std::string("cannot concatenate ") + mxhost::class_name(mxGetClassID(v)) + " with " +
-                                mxhost::class_name(cls));
+            fail(places[k], std::string("cannot concatenate ") + standin::class_name(mxGetClassID(v)) + " with " +
+                                standin::class_name(cls));
         if (horizontal ? rows_of(v) != rows_of(first) : cols_of(v) != cols_of(first))
             fail(places[k], std::string("dimensions of arrays being concatenated are not consistent (") +
                                 size_text(v) + (horizontal ? " beside " : " below ") + size_text(first) + ")");
@@ -361,7 +361,7 @@ Value Evaluator::concatenate(std::vector<Value>& parts, std::vector<size_t>& pla
     where_ = places[kept.front()];
 
     if (cls == mxCELL_CLASS) {
-        ArrayPtr out(mxhost::create_cell(m, n));
+        ArrayPtr out(standin::create_cell(m, n));
         size_t row0 = 0, col0 = 0;
         for (size_t k : kept) {
             mxArray* v = const_cast<mxArray*>(parts[k].get());
@@ -372,7 +372,7 @@ Value Evaluator::concatenate(std::vector<Value>& parts, std::vector<size_t>& pla
                     // A part of our own hands its arrays over; a variable's
                     // are copied.
                     if (parts[k].owned()) mxSetCell_730(v, j * vm + i, nullptr);
-                    else if (element) element = mxhost::duplicate(element);
+                    else if (element) element = standin::duplicate(element);
                     mxSetCell_730(out.get(), (col0 + j) * m + row0 + i, element);
                 }
             if (horizontal) col0 += vn;
@@ -382,7 +382,7 @@ Value Evaluator::concatenate(std::vector<Value>& parts, std::vector<size_t>& pla
     }
 
     ArrayPtr out = new_array(cls, m, n, complex);
-    const size_t size = mxhost::element_size(cls);
+    const size_t size = standin::element_size(cls);
     size_t row0 = 0, col0 = 0;
     for (size_t k : kept) {
         const mxArray* v = parts[k].get();
@@ -444,8 +444,8 @@ Value Evaluator::arithmetic(char op, Value va, Value vb, size_t at)
     const mxClassID cx = mxGetClassID(x), cy = mxGetClassID(y);
     mxClassID cls = mxDOUBLE_CLASS;
     if (is_int_class(cx) && is_int_class(cy) && cx != cy)
-        fail(at, std::string("integers of different classes cannot be combined (") + mxhost::class_name(cx) + " and " +
-                     mxhost::class_name(cy) + ")");
+        fail(at, std::string("integers of different classes cannot be combined (") + standin::class_name(cx) + " and " +
+                     standin::class_name(cy) + ")");
     if (is_int_class(cx)) cls = cx;
     else if (is_int_class(cy)) cls = cy;
     else if (cx == mxSINGLE_CLASS || cy == mxSINGLE_CLASS) cls = mxSINGLE_CLASS;
@@ -493,7 +493,7 @@ Value Evaluator::convert(Value v, mxClassID to, size_t at)
 {
     const mxArray* a = v.get();
     const mxClassID from = mxGetClassID(a);
-    const char* to_name = mxhost::class_name(to);
+    const char* to_name = standin::class_name(to);
     if (from == mxCELL_CLASS) fail(at, std::string("cannot convert a cell array to ") + to_name);
     if (from == to) return v;
     if (mxIsSparse(a)) fail(at, std::string("cannot convert a sparse array to ") + to_name);
@@ -659,7 +659,7 @@ Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vect
         size_t m = 0, n = 0;
         if (!args.empty()) dimensions(args, places, id, at, m, n, nullptr);
         where_ = at;
-        return Value(ArrayPtr(mxhost::create_cell(m, n)));
+        return Value(ArrayPtr(standin::create_cell(m, n)));
     }
     mxClassID cls;
     if (class_by_name(id, cls)) {
@@ -672,14 +672,14 @@ Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vect
             size_t m, n;
             dimensions(args, places, id, at, m, n, nullptr);
             ArrayPtr full = new_array(mxDOUBLE_CLASS, m, n, false);
-            return Value(ArrayPtr(mxhost::create_sparse(full.get())));
+            return Value(ArrayPtr(standin::create_sparse(full.get())));
         }
         if (args.size() != 1) fail(at, "sparse takes one input (or the sizes M, N)");
         const mxArray* v = args[0].get();
         if (mxIsSparse(v)) return std::move(args[0]);
         if (mxGetClassID(v) != mxDOUBLE_CLASS && mxGetClassID(v) != mxLOGICAL_CLASS)
             fail(places[0], "sparse takes a double or logical array");
-        return Value(ArrayPtr(mxhost::create_sparse(v)));
+        return Value(ArrayPtr(standin::create_sparse(v)));
     }
     if (id == "numel") {
         if (args.size() != 1) fail(at, "numel takes one input");
@@ -727,7 +727,7 @@ std::vector<ArrayPtr> Evaluator::outputs(const Expr& e, size_t count)
         std::vector<ArrayPtr> out;
         out.push_back(eval(e).take());
         return out;
-    } catch (const mxhost::ErrorExit& x) {
+    } catch (const standin::ErrorExit& x) {
         throw EvalError{x.message(), where_, true};
     } catch (const std::bad_alloc&) {
         throw EvalError{"Out of memory.", where_, true};
@@ -797,18 +797,18 @@ Value Evaluator::transpose(Value v, bool conjugate, size_t at)
     const size_t m = rows_of(a), n = cols_of(a);
     const mxClassID cls = mxGetClassID(a);
     if (cls == mxCELL_CLASS) {
-        ArrayPtr out(mxhost::create_cell(n, m));
+        ArrayPtr out(standin::create_cell(n, m));
         for (size_t j = 0; j < n; ++j)
             for (size_t i = 0; i < m; ++i) {
                 mxArray* element = mxGetCell_730(a, j * m + i);
                 if (v.owned()) mxSetCell_730(const_cast<mxArray*>(a), j * m + i, nullptr);
-                else if (element) element = mxhost::duplicate(element);
+                else if (element) element = standin::duplicate(element);
                 mxSetCell_730(out.get(), i * n + j, element);
             }
         return Value(std::move(out));
     }
     ArrayPtr out = new_array(cls, n, m, mxIsComplex(a));
-    const size_t size = mxhost::element_size(cls);
+    const size_t size = standin::element_size(cls);
     for (int part = 0; part < (mxIsComplex(a) ? 2 : 1); ++part) {
         const void* src = part ? im_of(a) : re_of(a);
         void* dst = part ? im_of(out.get()) : re_of(out.get());
@@ -922,16 +922,16 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
 
     const mxClassID cls = mxGetClassID(v);
     if (cls == mxCELL_CLASS) {
-        ArrayPtr out(mxhost::create_cell(rm, rn));
+        ArrayPtr out(standin::create_cell(rm, rn));
         for (size_t j = 0; j < rn; ++j)
             for (size_t i = 0; i < rm; ++i) {
                 const mxArray* element = mxGetCell_730(v, source(i, j));
-                mxSetCell_730(out.get(), j * rm + i, element ? mxhost::duplicate(element) : nullptr);
+                mxSetCell_730(out.get(), j * rm + i, element ? standin::duplicate(element) : nullptr);
             }
         return Value(std::move(out));
     }
     ArrayPtr out = new_array(cls, rm, rn, mxIsComplex(v));
-    const size_t size = mxhost::element_size(cls);
+    const size_t size = standin::element_size(cls);
     for (int part = 0; part < (mxIsComplex(v) ? 2 : 1); ++part) {
         const void* src = part ? im_of(v) : re_of(v);
         void* dst = part ? im_of(out.get()) : re_of(out.get());

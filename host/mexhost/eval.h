@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mxhost.h"
+#include "standin.h"
 #include "syntax.h"
 
 namespace mexhost {
@@ -25,7 +25,7 @@ struct EvalError {
 class Value {
 public:
     Value() = default;
-    explicit Value(mxhost::ArrayPtr a) : own_(std::move(a)), ref_(own_.get()) {}
+    explicit Value(standin::ArrayPtr a) : own_(std::move(a)), ref_(own_.get()) {}
     static Value borrowed(const mxArray* a)
     {
         Value v;
@@ -35,19 +35,19 @@ public:
     const mxArray* get() const { return ref_; }
     bool owned() const { return own_ != nullptr; }
     // The array itself, copied first when it is lent.
-    mxhost::ArrayPtr take();
+    standin::ArrayPtr take();
 
 private:
-    mxhost::ArrayPtr own_;
+    standin::ArrayPtr own_;
     const mxArray* ref_ = nullptr;
 };
 
-using Variables = std::map<std::string, mxhost::ArrayPtr>;
+using Variables = std::map<std::string, standin::ArrayPtr>;
 
 // Runs a plug-in for one output. Whatever it throws passes through the
 // evaluator unchanged.
 using PluginCall =
-    std::function<mxhost::ArrayPtr(const std::string& name, const std::vector<const mxArray*>& inputs, size_t at)>;
+    std::function<standin::ArrayPtr(const std::string& name, const std::vector<const mxArray*>& inputs, size_t at)>;
 
 class Evaluator {
 public:
@@ -58,7 +58,7 @@ public:
     Value value(const Expr& e);
     // The outputs of a statement "[a, b] = EXPR" whose EXPR is not a
     // plug-in call; throws EvalError.
-    std::vector<mxhost::ArrayPtr> outputs(const Expr& e, size_t count);
+    std::vector<standin::ArrayPtr> outputs(const Expr& e, size_t count);
 
     // One of mexhost's own functions or constants (which a variable of the
     // same name hides).

@@ -77,13 +77,13 @@ void put_array(std::string& out, const mxArray* a)
         for (size_t i = 0; i < m * n; ++i) put_array(out, mxGetCell_730(a, i));
         return;
     }
-    const size_t size = mxhost::element_size(c);
+    const size_t size = standin::element_size(c);
     if (mxIsSparse(a)) {
         // As the full array: plug-ins here return none, and the child's
         // storage need not be kept.
-        mxhost::ArrayPtr full(mxhost::create_numeric(c, m, n, mxIsComplex(a)));
-        const size_t* jc = mxhost::sparse_columns(a);
-        const size_t* ir = mxhost::sparse_rows(a);
+        standin::ArrayPtr full(standin::create_numeric(c, m, n, mxIsComplex(a)));
+        const size_t* jc = standin::sparse_columns(a);
+        const size_t* ir = standin::sparse_rows(a);
         for (size_t j = 0; j < n; ++j)
             for (size_t k = jc[j]; k < jc[j + 1]; ++k) {
                 std::memcpy(static_cast<char*>(mxGetData(full.get())) + (j * m + ir[k]) * size,
@@ -100,7 +100,7 @@ void put_array(std::string& out, const mxArray* a)
     if (mxIsComplex(a)) out.append(reinterpret_cast<const char*>(mxGetPi(a)), m * n * size);
 }
 
-bool read_array(Reader& in, mxhost::ArrayPtr& a, int depth)
+bool read_array(Reader& in, standin::ArrayPtr& a, int depth)
 {
     uint64_t tag, m, n, flags;
     if (!in.u64(tag)) return false;
@@ -109,9 +109,9 @@ bool read_array(Reader& in, mxhost::ArrayPtr& a, int depth)
     const mxClassID c = static_cast<mxClassID>(tag - 1);
     if (n != 0 && m > (uint64_t(1) << 48) / n) return false;
     if (c == mxCELL_CLASS) {
-        a.reset(mxhost::create_cell(m, n));
+        a.reset(standin::create_cell(m, n));
         for (size_t i = 0; i < m * n; ++i) {
-            mxhost::ArrayPtr element;
+            standin::ArrayPtr element;
             if (!read_array(in, element, depth + 1)) return false;
             mxSetCell_730(a.get(), i, element.release());
         }
@@ -119,11 +119,11 @@ bool read_array(Reader& in, mxhost::ArrayPtr& a, int depth)
     }
     if (!(c == mxLOGICAL_CLASS || c == mxCHAR_CLASS || (c >= mxDOUBLE_CLASS && c <= mxUINT64_CLASS))) return false;
     const bool complex = flags & 1;
-    mxhost::ArrayPtr full(mxhost::create_numeric(c, m, n, complex));
-    const size_t size = mxhost::element_size(c);
+    standin::ArrayPtr full(standin::create_numeric(c, m, n, complex));
+    const size_t size = standin::element_size(c);
     if (!in.bytes(mxGetData(full.get()), m * n * size)) return false;
     if (complex && !in.bytes(mxGetPi(full.get()), m * n * size)) return false;
-    if (flags & 2) a.reset(mxhost::create_sparse(full.get()));
+    if (flags & 2) a.reset(standin::create_sparse(full.get()));
     else a = std::move(full);
     return true;
 }
@@ -135,14 +135,14 @@ std::string crash_message(const std::string& name, const std::string& how)
 
 // The call in the child, as bytes for the parent; running out of memory
 // there is the call's own "Out of memory.", as it is in the parent.
-std::string child_outcome(mxhost::Loader& loader, const std::string& name, int nlhs,
+std::string child_outcome(standin::Loader& loader, const std::string& name, int nlhs,
                           const std::vector<const mxArray*>& inputs)
 {
     std::string bytes;
     try {
         write_outcome(bytes, loader.call(name, nlhs, inputs));
     } catch (const std::bad_alloc&) {
-        mxhost::CallOutcome out;
+        standin::CallOutcome out;
         out.message = "Out of memory.";
         out.identifier = "mexhost:outOfMemory";
         out.host_fault = true;
@@ -152,9 +152,9 @@ std::string child_outcome(mxhost::Loader& loader, const std::string& name, int n
     return bytes;
 }
 
-mxhost::CallOutcome crashed(const std::string& name, const std::string& how)
+standin::CallOutcome crashed(const std::string& name, const std::string& how)
 {
-    mxhost::CallOutcome out;
+    standin::CallOutcome out;
     out.message = crash_message(name, how);
     out.identifier = "mexhost:crashed";
     out.host_fault = true;
@@ -163,7 +163,7 @@ mxhost::CallOutcome crashed(const std::string& name, const std::string& how)
 
 }  // namespace
 
-void write_outcome(std::string& out, const mxhost::CallOutcome& o)
+void write_outcome(std::string& out, const standin::CallOutcome& o)
 {
     put_u64(out, o.ok);
     put_text(out, o.message);
@@ -173,10 +173,10 @@ void write_outcome(std::string& out, const mxhost::CallOutcome& o)
     put_u64(out, o.arrays_returned);
     put_u64(out, o.arrays_leaked);
     put_u64(out, o.outputs.size());
-    for (const mxhost::ArrayPtr& a : o.outputs) put_array(out, a.get());
+    for (const standin::ArrayPtr& a : o.outputs) put_array(out, a.get());
 }
 
-bool read_outcome(const std::string& bytes, mxhost::CallOutcome& o)
+bool read_outcome(const std::string& bytes, standin::CallOutcome& o)
 {
     Reader in(bytes);
     uint64_t ok, fault, created, returned, leaked, count;
@@ -189,7 +189,7 @@ bool read_outcome(const std::string& bytes, mxhost::CallOutcome& o)
     o.arrays_returned = returned;
     o.arrays_leaked = leaked;
     for (uint64_t k = 0; k < count; ++k) {
-        mxhost::ArrayPtr a;
+        standin::ArrayPtr a;
         if (!read_array(in, a, 0)) return false;
         o.outputs.push_back(std::move(a));
     }
@@ -198,7 +198,7 @@ bool read_outcome(const std::string& bytes, mxhost::CallOutcome& o)
 
 #if !defined(_WIN32)
 
-mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& name, int nlhs,
+standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& name, int nlhs,
                                   const std::vector<const mxArray*>& inputs)
 {
     int fds[2];
@@ -246,7 +246,7 @@ mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& nam
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return crashed(name, "its process exited with status " + std::to_string(WEXITSTATUS(status)));
-    mxhost::CallOutcome out;
+    standin::CallOutcome out;
     if (!read_outcome(bytes, out)) return crashed(name, "its process sent back a broken outcome");
     return out;
 }
@@ -295,13 +295,13 @@ LONG WINAPI end_with_exception_code(EXCEPTION_POINTERS* e)
 
 }  // namespace
 
-mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& name, int nlhs,
+standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& name, int nlhs,
                                   const std::vector<const mxArray*>& inputs)
 {
     std::string request;
     put_u64(request, loader.search_path().size());
     for (const std::string& dir : loader.search_path()) put_text(request, dir);
-    put_u64(request, mxhost::memory_limit());
+    put_u64(request, standin::memory_limit());
     put_text(request, name);
     put_u64(request, static_cast<uint64_t>(static_cast<int64_t>(nlhs)));
     put_u64(request, inputs.size());
@@ -350,7 +350,7 @@ mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& nam
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    mxhost::CallOutcome out;
+    standin::CallOutcome out;
     if (code == 0 && read_outcome(bytes, out)) return out;
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
@@ -375,16 +375,16 @@ int serve_isolated_call(const std::string& result_handle)
         path.push_back(dir);
     }
     if (!in.u64(limit) || !in.text(name) || !in.u64(nlhs) || !in.u64(count) || count > 4096) return 3;
-    mxhost::set_memory_limit(static_cast<size_t>(limit));
-    std::vector<mxhost::ArrayPtr> inputs;
+    standin::set_memory_limit(static_cast<size_t>(limit));
+    std::vector<standin::ArrayPtr> inputs;
     std::vector<const mxArray*> pointers;
     for (uint64_t k = 0; k < count; ++k) {
-        mxhost::ArrayPtr a;
+        standin::ArrayPtr a;
         if (!read_array(in, a, 0) || !a) return 3;
         pointers.push_back(a.get());
         inputs.push_back(std::move(a));
     }
-    mxhost::Loader loader(path);
+    standin::Loader loader(path);
     const std::string bytes = child_outcome(loader, name, static_cast<int>(static_cast<int64_t>(nlhs)), pointers);
     std::fflush(stdout);
     return write_all(out, bytes) ? 0 : 4;

@@ -10,14 +10,14 @@
 
 namespace mexhost {
 
-mxhost::CallOutcome isolated_call(mxhost::Loader& loader, const std::string& name, int nlhs,
+standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& name, int nlhs,
                                   const std::vector<const mxArray*>& inputs);
 
 // An outcome (or a list of arrays) as bytes and back, for the pipe between
 // the two processes. Reading returns false on bytes that are cut short or
 // malformed.
-void write_outcome(std::string& out, const mxhost::CallOutcome& outcome);
-bool read_outcome(const std::string& in, mxhost::CallOutcome& outcome);
+void write_outcome(std::string& out, const standin::CallOutcome& outcome);
+bool read_outcome(const std::string& in, standin::CallOutcome& outcome);
 
 #if defined(_WIN32)
 // The child's side on Windows: reads one call (with the search path and the

@@ -47,7 +47,7 @@ void json_array(Sink& out, const mxArray* a)
     const mxClassID c = mxGetClassID(a);
     const size_t m = mxGetM(a), n = mxGetN(a);
     out.put("{\"class\": ");
-    json_string(out, mxhost::class_name(c));
+    json_string(out, standin::class_name(c));
     out.put(", \"size\": [" + std::to_string(m) + ", " + std::to_string(n) + "]");
     if (c == mxCELL_CLASS) {
         out.put(", \"cells\": [");
@@ -60,8 +60,8 @@ void json_array(Sink& out, const mxArray* a)
     }
     size_t count = m * n;
     if (mxIsSparse(a)) {
-        const size_t* jc = mxhost::sparse_columns(a);
-        const size_t* ir = mxhost::sparse_rows(a);
+        const size_t* jc = standin::sparse_columns(a);
+        const size_t* ir = standin::sparse_rows(a);
         count = jc[n];
         out.put(", \"sparse\": true, \"rows\": [");
         for (size_t k = 0; k < count; ++k) out.put((k ? ", " : "") + std::to_string(ir[k] + 1));
@@ -131,7 +131,7 @@ void json_error(Sink& out, const std::string& message, const std::string& identi
     out.put("}");
 }
 
-std::string to_json(const mxhost::CallOutcome& outcome)
+std::string to_json(const standin::CallOutcome& outcome)
 {
     std::string text;
     {
@@ -140,7 +140,7 @@ std::string to_json(const mxhost::CallOutcome& outcome)
             json_error(out, outcome.message, outcome.identifier, nullptr);
         } else {
             std::vector<const mxArray*> outputs;
-            for (const mxhost::ArrayPtr& a : outcome.outputs) outputs.push_back(a.get());
+            for (const standin::ArrayPtr& a : outcome.outputs) outputs.push_back(a.get());
             json_outputs(out, outputs, nullptr);
         }
     }

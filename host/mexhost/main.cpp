@@ -239,7 +239,7 @@ int run(const std::vector<std::string>& args, const char* argv0)
             size_t bytes = 0;
             if (!take_value() || !parse_bytes(value, bytes))
                 return usage_error("--memory-limit needs a number of bytes (a whole number above 0)");
-            mxhost::set_memory_limit(bytes);
+            standin::set_memory_limit(bytes);
         } else if (option == "--serve-call") {
             if (!take_value()) return 2;
             serve_handle = value;
@@ -265,7 +265,7 @@ int run(const std::vector<std::string>& args, const char* argv0)
     }
     if (syntax_error) return 2;
 
-    mxhost::Loader loader(path);
+    standin::Loader loader(path);
     mexhost::Session session(loader, options, stdout, stderr);
     int status = 0;
     for (const mexhost::Source& s : sources)

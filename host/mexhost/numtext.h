@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "classes.h"
-#include "mxhost.h"
+#include "standin.h"
 
 namespace mexhost {
 
@@ -55,7 +55,7 @@ std::string integer_text(T v)
 // The element's bits in hex, as many digits as its size takes.
 inline std::string hex_of(const void* data, mxClassID c, size_t i)
 {
-    const size_t size = mxhost::element_size(c);
+    const size_t size = standin::element_size(c);
     uint64_t bits = 0;
     std::memcpy(&bits, static_cast<const char*>(data) + i * size, size);  // little-endian hosts
     static const char digits[] = "0123456789abcdef";

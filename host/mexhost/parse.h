@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mxhost.h"
+#include "standin.h"
 #include "syntax.h"
 
 namespace mexhost {
@@ -15,7 +15,7 @@ namespace mexhost {
 struct ParsedCall {
     std::vector<std::string> outputs;  // names on the left; none for a bare call
     std::string function;
-    std::vector<mxhost::ArrayPtr> inputs;
+    std::vector<standin::ArrayPtr> inputs;
 
     int nlhs() const { return static_cast<int>(outputs.size()); }
     std::vector<const mxArray*> input_pointers() const;

@@ -7,7 +7,7 @@ std::vector<const mxArray*> ParsedCall::input_pointers() const
 {
     std::vector<const mxArray*> out;
     out.reserve(inputs.size());
-    for (const mxhost::ArrayPtr& a : inputs) out.push_back(a.get());
+    for (const standin::ArrayPtr& a : inputs) out.push_back(a.get());
     return out;
 }
 

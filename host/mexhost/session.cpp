@@ -12,7 +12,7 @@ namespace {
 // statement.
 struct CallFailed {
     std::string function;
-    mxhost::CallOutcome outcome;
+    standin::CallOutcome outcome;
     size_t at;
 };
 
@@ -40,7 +40,7 @@ std::string place_of(const Source& source, size_t offset)
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-mxhost::CallOutcome Session::call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
+standin::CallOutcome Session::call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
 {
     if (options_.isolate) return isolated_call(loader_, name, nlhs, inputs);
     return loader_.call(name, nlhs, inputs);
@@ -63,7 +63,7 @@ void Session::statement(const Statement& st)
 {
     const Expr& e = st.value;
     Evaluator eval(vars_, [this](const std::string& name, const std::vector<const mxArray*>& inputs, size_t at) {
-        mxhost::CallOutcome o = call(name, 1, inputs);
+        standin::CallOutcome o = call(name, 1, inputs);
         if (!o.ok) throw CallFailed{name, std::move(o), at};
         return std::move(o.outputs[0]);
     });
@@ -83,13 +83,13 @@ void Session::statement(const Statement& st)
             inputs.push_back(args.back().get());
         }
         const int nlhs = static_cast<int>(st.outputs.size());
-        mxhost::CallOutcome outcome = call(e.name, nlhs, inputs);
+        standin::CallOutcome outcome = call(e.name, nlhs, inputs);
         if (!outcome.ok) throw CallFailed{e.name, std::move(outcome), e.at};
         args.clear();
         if (options_.json && !st.quiet) {
             const ArrayCounts counts{outcome.arrays_created, outcome.arrays_leaked};
             std::vector<const mxArray*> outputs;
-            for (const mxhost::ArrayPtr& a : outcome.outputs) outputs.push_back(a.get());
+            for (const standin::ArrayPtr& a : outcome.outputs) outputs.push_back(a.get());
             Sink out(out_);
             json_outputs(out, outputs, &counts);
             out.put('\n');
@@ -103,7 +103,7 @@ void Session::statement(const Statement& st)
         }
         for (size_t k = 0; k < st.outputs.size(); ++k) {
             if (st.outputs[k] == "~") continue;
-            mxhost::ArrayPtr& slot = vars_[st.outputs[k]];
+            standin::ArrayPtr& slot = vars_[st.outputs[k]];
             slot = std::move(outcome.outputs[k]);
             if (!st.quiet && !options_.json) show(st.outputs[k], slot.get());
         }
@@ -124,7 +124,7 @@ void Session::statement(const Statement& st)
         return;
     }
 
-    std::vector<mxhost::ArrayPtr> made;
+    std::vector<standin::ArrayPtr> made;
     std::vector<std::string> names = st.outputs;
     if (st.outputs.size() > 1) {
         try {
@@ -142,7 +142,7 @@ void Session::statement(const Statement& st)
             shown.push_back(made[k].get());
             continue;
         }
-        mxhost::ArrayPtr& slot = vars_[names[k]];
+        standin::ArrayPtr& slot = vars_[names[k]];
         slot = std::move(made[k]);
         shown.push_back(slot.get());
     }
@@ -169,7 +169,7 @@ int Session::run(const Source& source)
             std::fflush(out_);
             continue;
         } catch (const CallFailed& f) {
-            const mxhost::CallOutcome& o = f.outcome;
+            const standin::CallOutcome& o = f.outcome;
             message = o.message;
             identifier = o.identifier;
             counts = ArrayCounts{o.arrays_created, o.arrays_leaked};
@@ -190,7 +190,7 @@ int Session::run(const Source& source)
             message = "Out of memory.";
             identifier = "mexhost:outOfMemory";
             text = "Error at " + place_of(source, st.at) + ": Out of memory.\n";
-        } catch (const mxhost::ErrorExit& x) {
+        } catch (const standin::ErrorExit& x) {
             message = x.message();
             identifier = x.identifier();
             text = "Error at " + place_of(source, st.at) + ": " + x.message() + "\n";

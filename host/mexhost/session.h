@@ -31,7 +31,7 @@ struct SessionOptions {
 
 class Session {
 public:
-    Session(mxhost::Loader& loader, SessionOptions options, std::FILE* out, std::FILE* err)
+    Session(standin::Loader& loader, SessionOptions options, std::FILE* out, std::FILE* err)
         : loader_(loader), options_(options), out_(out), err_(err)
     {
     }
@@ -43,13 +43,13 @@ public:
     const Variables& variables() const { return vars_; }
 
 private:
-    mxhost::Loader& loader_;
+    standin::Loader& loader_;
     SessionOptions options_;
     std::FILE* out_;
     std::FILE* err_;
     Variables vars_;
 
-    mxhost::CallOutcome call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
+    standin::CallOutcome call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
     void statement(const Statement& st);
     void show(const std::string& name, const mxArray* a);
     void error_text(const std::string& text);

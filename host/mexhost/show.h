@@ -59,6 +59,6 @@ struct ArrayCounts {
 void json_outputs(Sink& out, const std::vector<const mxArray*>& outputs, const ArrayCounts* counts);
 void json_error(Sink& out, const std::string& message, const std::string& identifier, const ArrayCounts* counts);
 
-std::string to_json(const mxhost::CallOutcome& outcome);
+std::string to_json(const standin::CallOutcome& outcome);
 
 }  // namespace mexhost

@@ -17,7 +17,7 @@
 
 namespace fuzz {
 
-using mxhost::ArrayPtr;
+using standin::ArrayPtr;
 
 uint64_t ByteChoices::below(uint64_t n)
 {
@@ -159,7 +159,7 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth);
 
 mxArray* doubles(Choices& c, Shape s, bool complex, bool bases)
 {
-    mxArray* a = mxhost::create_numeric(mxDOUBLE_CLASS, s.m, s.n, complex);
+    mxArray* a = standin::create_numeric(mxDOUBLE_CLASS, s.m, s.n, complex);
     for (size_t i = 0; i < s.m * s.n; ++i) {
         mxGetPr(a)[i] = bases ? base_value(c) : value(c);
         if (complex) mxGetPi(a)[i] = c.below(3) == 0 ? 0.0 : value(c);
@@ -173,7 +173,7 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth)
     case REAL: return doubles(c, s, false, bases);
     case COMPLEX: return doubles(c, s, true, bases);
     case SINGLE: {
-        mxArray* a = mxhost::create_numeric(mxSINGLE_CLASS, s.m, s.n, false);
+        mxArray* a = standin::create_numeric(mxSINGLE_CLASS, s.m, s.n, false);
         for (size_t i = 0; i < s.m * s.n; ++i) static_cast<float*>(mxGetData(a))[i] = static_cast<float>(value(c));
         return a;
     }
@@ -181,8 +181,8 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth)
         static const mxClassID ints[] = {mxINT8_CLASS,  mxUINT8_CLASS,  mxINT16_CLASS, mxUINT16_CLASS,
                                          mxINT32_CLASS, mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS};
         const mxClassID cls = ints[c.below(8)];
-        mxArray* a = mxhost::create_numeric(cls, s.m, s.n, false);
-        const size_t size = mxhost::element_size(cls);
+        mxArray* a = standin::create_numeric(cls, s.m, s.n, false);
+        const size_t size = standin::element_size(cls);
         for (size_t i = 0; i < s.m * s.n; ++i) {
             const uint64_t w = c.below(2) ? c.below(8) : c.word();
             std::memcpy(static_cast<char*>(mxGetData(a)) + i * size, &w, size);  // little-endian: the low bytes
@@ -190,17 +190,17 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth)
         return a;
     }
     case LOGICAL: {
-        mxArray* a = mxhost::create_numeric(mxLOGICAL_CLASS, s.m, s.n, false);
+        mxArray* a = standin::create_numeric(mxLOGICAL_CLASS, s.m, s.n, false);
         for (size_t i = 0; i < s.m * s.n; ++i) static_cast<uint8_t*>(mxGetData(a))[i] = static_cast<uint8_t>(c.below(2));
         return a;
     }
     case CHAR: {
         std::string text;
         for (size_t i = 0; i < s.m * s.n; ++i) text.push_back(static_cast<char>(32 + c.below(95)));
-        return mxhost::create_char(text);
+        return standin::create_char(text);
     }
     case CELL: {
-        mxArray* a = mxhost::create_cell(s.m, s.n);
+        mxArray* a = standin::create_cell(s.m, s.n);
         for (size_t i = 0; i < s.m * s.n; ++i) {
             if (c.below(4) == 0) continue;
             const Kind inner = depth < 2 ? static_cast<Kind>(c.below(KINDS)) : REAL;
@@ -214,7 +214,7 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth)
         if (kind != SPARSE_LOGICAL)
             for (size_t i = 0; i < s.m * s.n; ++i)
                 if (c.below(2)) mxGetPr(full.get())[i] = 0;
-        return mxhost::create_sparse(full.get());
+        return standin::create_sparse(full.get());
     }
     default: return doubles(c, s, false, bases);
     }
@@ -229,7 +229,7 @@ Kind input_kind(Choices& c)
 
 mxArray* row_of(const std::vector<double>& v)
 {
-    mxArray* a = mxhost::create_numeric(mxDOUBLE_CLASS, 1, v.size(), false);
+    mxArray* a = standin::create_numeric(mxDOUBLE_CLASS, 1, v.size(), false);
     for (size_t i = 0; i < v.size(); ++i) mxGetPr(a)[i] = v[i];
     return a;
 }
@@ -241,7 +241,7 @@ mxArray* table(Choices& c)
     if (c.below(8) == 0) return make_array(c, static_cast<Kind>(c.below(KINDS)), shape(c), false, 0);
     static const size_t lengths[] = {0, 1, 2, 3, 4, 5, 8, 12, 63, 64, 65};
     const size_t count = lengths[c.below(sizeof lengths / sizeof lengths[0])];
-    mxArray* t = c.below(6) == 0 ? mxhost::create_cell(count, 1) : mxhost::create_cell(1, count);
+    mxArray* t = c.below(6) == 0 ? standin::create_cell(count, 1) : standin::create_cell(1, count);
     for (size_t i = 0; i < count; ++i) {
         switch (c.below(8)) {
         case 0: break;  // an empty cell
@@ -310,7 +310,7 @@ std::string hex(double v)
 std::string describe_array(const mxArray* a)
 {
     if (!a) return "-";
-    std::string s = mxhost::class_name(mxGetClassID(a));
+    std::string s = standin::class_name(mxGetClassID(a));
     if (mxIsSparse(a)) s = "sparse " + s;
     if (mxIsComplex(a)) s = "complex " + s;
     s += " " + std::to_string(mxGetM(a)) + "x" + std::to_string(mxGetN(a));
@@ -422,7 +422,7 @@ bool empty(const mxArray* a)
 
 ArrayPtr scalar(double v)
 {
-    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
     mxGetPr(a.get())[0] = v;
     return a;
 }
@@ -492,7 +492,7 @@ Expected bitrev_model(const std::vector<const mxArray*>& in, bool build)
         }
         if (total > MEMORY_LIMIT / 16) e.kind = Expected::MAYBE_OUT_OF_MEMORY;
         if (!build) return e;
-        ArrayPtr cells(mxhost::create_cell(1, n));
+        ArrayPtr cells(standin::create_cell(1, n));
         for (size_t i = 0; i < n; ++i) mxSetCell_730(cells.get(), i, row_of(ref_row(ref_base(bases[i]))));
         e.outputs.push_back(std::move(cells));
         return e;
@@ -527,7 +527,7 @@ Expected model(const Call& call, bool build)
             return e;
         if (!build) return e;
         const SeriesStats s = series_stats(mxGetPr(in[0]), mxGetPr(in[1]), mxGetNumberOfElements(in[0]), first(in[2]));
-        ArrayPtr row(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 3, false));
+        ArrayPtr row(standin::create_numeric(mxDOUBLE_CLASS, 1, 3, false));
         mxGetPr(row.get())[0] = s.r;
         mxGetPr(row.get())[1] = s.z;
         mxGetPr(row.get())[2] = s.t;
@@ -597,16 +597,16 @@ struct Seen {
     std::abort();
 }
 
-Seen run_once(mxhost::Loader& loader, const Call& call)
+Seen run_once(standin::Loader& loader, const Call& call)
 {
     std::vector<const mxArray*> in;
     std::vector<ArrayPtr> copies;
     for (const ArrayPtr& a : call.inputs) {
         in.push_back(a.get());
-        copies.emplace_back(mxhost::duplicate(a.get()));
+        copies.emplace_back(standin::duplicate(a.get()));
     }
-    const size_t live = mxhost::live_arrays();
-    mxhost::CallOutcome o = loader.call(call.name, call.nlhs, in);
+    const size_t live = standin::live_arrays();
+    standin::CallOutcome o = loader.call(call.name, call.nlhs, in);
     Seen seen{o.ok, o.message, o.identifier, o.host_fault, {}};
     if (o.ok && o.arrays_created != o.arrays_returned)
         fault(call, std::to_string(o.arrays_created) + " arrays created, " + std::to_string(o.arrays_returned) + " returned");
@@ -627,11 +627,11 @@ Seen run_once(mxhost::Loader& loader, const Call& call)
         }
         seen.outputs.push_back(std::move(a));
     }
-    if (mxhost::live_arrays() != live + returned)
-        fault(call, "arrays alive after the call: " + std::to_string(mxhost::live_arrays()) + ", expected " +
+    if (standin::live_arrays() != live + returned)
+        fault(call, "arrays alive after the call: " + std::to_string(standin::live_arrays()) + ", expected " +
                         std::to_string(live + returned));
     for (size_t i = 0; i < in.size(); ++i)
-        if (!mxhost::same_contents(in[i], copies[i].get())) fault(call, "input " + std::to_string(i + 1) + " changed");
+        if (!standin::same_contents(in[i], copies[i].get())) fault(call, "input " + std::to_string(i + 1) + " changed");
     return seen;
 }
 
@@ -664,10 +664,10 @@ void check_model(const Call& call, const Seen& seen)
         if (!seen.ok) fault(call, "expected a normal return, got " + got);
         // Built only now, and outside the limit the calls have: the rows of
         // a large base take as much as the call's own.
-        const size_t limit = mxhost::memory_limit();
-        mxhost::set_memory_limit(std::numeric_limits<size_t>::max());
+        const size_t limit = standin::memory_limit();
+        standin::set_memory_limit(std::numeric_limits<size_t>::max());
         e = model(call, true);
-        mxhost::set_memory_limit(limit);
+        standin::set_memory_limit(limit);
         if (seen.outputs.size() != static_cast<size_t>(std::max(1, call.nlhs)))
             fault(call, "expected " + std::to_string(std::max(1, call.nlhs)) + " output slots, got " +
                             std::to_string(seen.outputs.size()));
@@ -682,9 +682,9 @@ void check_model(const Call& call, const Seen& seen)
 
 }  // namespace
 
-void run_and_check(mxhost::Loader& loader, const Call& call, Tally& tally)
+void run_and_check(standin::Loader& loader, const Call& call, Tally& tally)
 {
-    const size_t live = mxhost::live_arrays();
+    const size_t live = standin::live_arrays();
     {
         const Seen first = run_once(loader, call);
         check_model(call, first);
@@ -692,19 +692,19 @@ void run_and_check(mxhost::Loader& loader, const Call& call, Tally& tally)
         bool same = first.ok == again.ok && first.message == again.message && first.identifier == again.identifier &&
                     first.outputs.size() == again.outputs.size();
         for (size_t i = 0; same && i < first.outputs.size(); ++i)
-            same = mxhost::same_contents(first.outputs[i].get(), again.outputs[i].get());
+            same = standin::same_contents(first.outputs[i].get(), again.outputs[i].get());
         if (!same) fault(call, "a second run of the same call gave another outcome");
         ++tally.calls;
         ++tally.plugins[call.name];
         ++tally.outcomes[first.ok ? "ok" : first.identifier.empty() ? first.message : first.identifier];
         for (const ArrayPtr& a : call.inputs) {
-            std::string cls = mxhost::class_name(mxGetClassID(a.get()));
+            std::string cls = standin::class_name(mxGetClassID(a.get()));
             if (mxIsSparse(a.get())) cls = "sparse " + cls;
             if (mxIsComplex(a.get())) cls = "complex " + cls;
             ++tally.input_classes[cls];
         }
     }
-    if (mxhost::live_arrays() != live) fault(call, "arrays left alive once the outputs were freed");
+    if (standin::live_arrays() != live) fault(call, "arrays left alive once the outputs were freed");
 }
 
 void print_summary(const Tally& tally, double seconds)

@@ -50,7 +50,7 @@ private:
 struct Call {
     std::string name;
     int nlhs = 1;
-    std::vector<mxhost::ArrayPtr> inputs;
+    std::vector<standin::ArrayPtr> inputs;
 };
 
 Call make_call(Choices& c);
@@ -67,7 +67,7 @@ struct Tally {
 // Runs the call twice and checks it against the model: the outcome and the
 // outputs, no array left alive, no input changed, the same outcome both
 // times. On a fault prints what happened and aborts.
-void run_and_check(mxhost::Loader& loader, const Call& call, Tally& tally);
+void run_and_check(standin::Loader& loader, const Call& call, Tally& tally);
 
 // The memory limit the runs use: small enough that a large base meets it at
 // once, large enough for every row the model builds.

@@ -22,10 +22,10 @@ void summary()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Kept for the whole run; never freed, as the run ends with the process.
-    static mxhost::Loader* loader = [] {
-        mxhost::set_memory_limit(fuzz::MEMORY_LIMIT);
+    static standin::Loader* loader = [] {
+        standin::set_memory_limit(fuzz::MEMORY_LIMIT);
         std::atexit(summary);
-        return new mxhost::Loader({NUMTBX_TOOLBOX_DIR});
+        return new standin::Loader({NUMTBX_TOOLBOX_DIR});
     }();
     fuzz::ByteChoices choices(data, size);
     const fuzz::Call call = fuzz::make_call(choices);

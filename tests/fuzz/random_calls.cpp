@@ -24,8 +24,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    mxhost::set_memory_limit(fuzz::MEMORY_LIMIT);
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
+    standin::set_memory_limit(fuzz::MEMORY_LIMIT);
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
     fuzz::SeededChoices choices(seed);
     fuzz::Tally tally;
     const auto start = std::chrono::steady_clock::now();

@@ -384,24 +384,24 @@ TEST(MexhostCli, AMillionRowCsvGivesTheBitsOfTheLoaderCalls)
     const Outcome run = mexhost("--json -f big.m", "cd '" + dir + "' && ");
     ASSERT_EQ(run.status, 0) << run.err;
 
-    mxhost::Loader loader({NUMTBX_TOOLBOX_DIR});
-    mxhost::ArrayPtr xs(mxhost::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
-    mxhost::ArrayPtr ys(mxhost::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
+    standin::ArrayPtr xs(standin::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
+    standin::ArrayPtr ys(standin::create_numeric(mxDOUBLE_CLASS, rows, 1, false));
     std::memcpy(mxGetPr(xs.get()), x.data(), rows * sizeof(double));
     std::memcpy(mxGetPr(ys.get()), y.data(), rows * sizeof(double));
     auto scalar = [](double v) {
-        mxhost::ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+        standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
         mxGetPr(a.get())[0] = v;
         return a;
     };
-    const mxhost::ArrayPtr df = scalar(static_cast<double>(rows - 2));
-    const mxhost::CallOutcome r = loader.call("pairstat", 1, {xs.get(), ys.get(), df.get()});
+    const standin::ArrayPtr df = scalar(static_cast<double>(rows - 2));
+    const standin::CallOutcome r = loader.call("pairstat", 1, {xs.get(), ys.get(), df.get()});
     ASSERT_TRUE(r.ok) << r.message;
-    const mxhost::ArrayPtr t_in = scalar(mxGetPr(r.outputs[0].get())[2]);
-    const mxhost::ArrayPtr r_in = scalar(mxGetPr(r.outputs[0].get())[0]);
-    const mxhost::ArrayPtr tol = scalar(1e-20);
-    const mxhost::CallOutcome p = loader.call("tailt", 1, {t_in.get(), df.get()});
-    const mxhost::CallOutcome tz = loader.call("rsignif", 2, {r_in.get(), df.get(), tol.get()});
+    const standin::ArrayPtr t_in = scalar(mxGetPr(r.outputs[0].get())[2]);
+    const standin::ArrayPtr r_in = scalar(mxGetPr(r.outputs[0].get())[0]);
+    const standin::ArrayPtr tol = scalar(1e-20);
+    const standin::CallOutcome p = loader.call("tailt", 1, {t_in.get(), df.get()});
+    const standin::CallOutcome tz = loader.call("rsignif", 2, {r_in.get(), df.get(), tol.get()});
     ASSERT_TRUE(p.ok && tz.ok);
 
     const std::vector<std::string> expected = {hex_list(r.outputs[0].get()), hex_list(p.outputs[0].get()),

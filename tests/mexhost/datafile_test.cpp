@@ -93,7 +93,7 @@ TEST(ReadMatrix, ALargeFileReadInPartsIsTheSameMatrix)
     }
     text += "1,2,3\n";
     const std::string path = write_temp("large.csv", text);
-    const mxhost::ArrayPtr a = mexhost::read_matrix_file(path);
+    const standin::ArrayPtr a = mexhost::read_matrix_file(path);
     std::remove(path.c_str());
     const size_t m = rows + 1;
     ASSERT_EQ(mxGetM(a.get()), m);

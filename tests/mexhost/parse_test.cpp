@@ -159,7 +159,7 @@ TEST(ParseLiteral, EachFormMakesTheArrayItStandsFor)
         EXPECT_FALSE(mxIsSparse(a));
         ASSERT_EQ(mxGetM(a), t.m);
         ASSERT_EQ(mxGetN(a), t.n);
-        const size_t size = mxhost::element_size(t.cls);
+        const size_t size = standin::element_size(t.cls);
         EXPECT_EQ(element_bits(mxGetData(a), t.m * t.n, size), t.re);
         ASSERT_EQ(mxIsComplex(a), !t.im.empty());
         if (!t.im.empty()) {
@@ -221,9 +221,9 @@ TEST(ParseLiteral, SparseHoldsTheNonZerosOfTheFullArray)
     ASSERT_TRUE(mxIsSparse(row));
     EXPECT_EQ(mxGetM(row), 1u);
     EXPECT_EQ(mxGetN(row), 2u);
-    EXPECT_EQ(std::vector<size_t>(mxhost::sparse_columns(row), mxhost::sparse_columns(row) + 3),
+    EXPECT_EQ(std::vector<size_t>(standin::sparse_columns(row), standin::sparse_columns(row) + 3),
               (std::vector<size_t>{0, 0, 1}));
-    EXPECT_EQ(mxhost::sparse_rows(row)[0], 0u);
+    EXPECT_EQ(standin::sparse_rows(row)[0], 0u);
     EXPECT_EQ(mxGetPr(row)[0], 1.0);
 
     const mxArray* s = call.inputs[1].get();
@@ -231,8 +231,8 @@ TEST(ParseLiteral, SparseHoldsTheNonZerosOfTheFullArray)
     EXPECT_EQ(mxGetClassID(s), mxDOUBLE_CLASS);
     EXPECT_EQ(mxGetM(s), 2u);
     EXPECT_EQ(mxGetN(s), 2u);
-    const size_t* jc = mxhost::sparse_columns(s);
-    const size_t* ir = mxhost::sparse_rows(s);
+    const size_t* jc = standin::sparse_columns(s);
+    const size_t* ir = standin::sparse_rows(s);
     EXPECT_EQ(std::vector<size_t>(jc, jc + 3), (std::vector<size_t>{0, 1, 2}));
     EXPECT_EQ(std::vector<size_t>(ir, ir + 2), (std::vector<size_t>{1, 0}));
     EXPECT_EQ(mxGetPr(s)[0], 2.0);
@@ -242,7 +242,7 @@ TEST(ParseLiteral, SparseHoldsTheNonZerosOfTheFullArray)
     ASSERT_TRUE(mxIsSparse(z));
     EXPECT_EQ(mxGetM(z), 2u);
     EXPECT_EQ(mxGetN(z), 3u);
-    EXPECT_EQ(mxhost::sparse_columns(z)[3], 0u);
+    EXPECT_EQ(standin::sparse_columns(z)[3], 0u);
 }
 
 TEST(ParseCall, OutputNamesSetNlhsAndInputsKeepTheirOrder)
@@ -341,13 +341,13 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
 
 TEST(ParseCall, NoArrayOutlivesTheCallOrAFailedParse)
 {
-    const size_t before = mxhost::live_arrays();
+    const size_t before = standin::live_arrays();
     {
         const mexhost::ParsedCall call =
             mexhost::parse_call("f({1, {2, 'ab'}; [1 2] + 3, cell(1,2)}, [{1} {2}], sparse([0 1]), int8(1+2i), -[1 2])");
-        EXPECT_GT(mxhost::live_arrays(), before);
+        EXPECT_GT(standin::live_arrays(), before);
     }
-    EXPECT_EQ(mxhost::live_arrays(), before);
+    EXPECT_EQ(standin::live_arrays(), before);
 
     // Each fails after some arrays were made.
     const char* failing[] = {
@@ -363,13 +363,13 @@ TEST(ParseCall, NoArrayOutlivesTheCallOrAFailedParse)
     for (const char* text : failing) {
         SCOPED_TRACE(text);
         EXPECT_THROW(mexhost::parse_call(text), mexhost::SyntaxError);
-        EXPECT_EQ(mxhost::live_arrays(), before);
+        EXPECT_EQ(standin::live_arrays(), before);
     }
 }
 
 TEST(ParseCall, DeepNestingIsRefusedNotAStackOverflow)
 {
-    const size_t before = mxhost::live_arrays();
+    const size_t before = standin::live_arrays();
     const std::string deep[] = {
         "f(" + std::string(20000, '[') + "1" + std::string(20000, ']') + ")",
         "f(" + std::string(20000, '{') + "1" + std::string(20000, '}') + ")",
@@ -379,7 +379,7 @@ TEST(ParseCall, DeepNestingIsRefusedNotAStackOverflow)
     for (const std::string& text : deep) {
         SCOPED_TRACE(text.substr(0, 8));
         EXPECT_THROW(mexhost::parse_call(text), mexhost::SyntaxError);
-        EXPECT_EQ(mxhost::live_arrays(), before);
+        EXPECT_EQ(standin::live_arrays(), before);
     }
     // Ordinary depths still parse.
     const mexhost::ParsedCall call = mexhost::parse_call("f(" + std::string(50, '[') + "1" + std::string(50, ']') + ")");
@@ -389,9 +389,9 @@ TEST(ParseCall, DeepNestingIsRefusedNotAStackOverflow)
 
 TEST(ParseCall, AValuePastTheMemoryLimitIsASyntaxError)
 {
-    const size_t before = mxhost::live_arrays();
-    const size_t limit = mxhost::memory_limit();
-    mxhost::set_memory_limit(1 << 20);
+    const size_t before = standin::live_arrays();
+    const size_t limit = standin::memory_limit();
+    standin::set_memory_limit(1 << 20);
     try {
         mexhost::parse_call("f([1 2], zeros(1000))");
         ADD_FAILURE() << "no syntax error";
@@ -399,8 +399,8 @@ TEST(ParseCall, AValuePastTheMemoryLimitIsASyntaxError)
         EXPECT_EQ(e.column, 10u);
         EXPECT_NE(e.message.find("Out of memory"), std::string::npos) << e.message;
     }
-    mxhost::set_memory_limit(limit);
-    EXPECT_EQ(mxhost::live_arrays(), before);
+    standin::set_memory_limit(limit);
+    EXPECT_EQ(standin::live_arrays(), before);
 }
 
 }  // namespace

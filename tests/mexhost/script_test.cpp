@@ -27,9 +27,9 @@ struct Ran {
     mexhost::Variables vars;
 };
 
-mxhost::Loader& loader()
+standin::Loader& loader()
 {
-    static mxhost::Loader l({NUMTBX_TOOLBOX_DIR});
+    static standin::Loader l({NUMTBX_TOOLBOX_DIR});
     return l;
 }
 
@@ -50,7 +50,7 @@ Ran run(const std::string& text, bool keep_going = false, bool json = false)
         options.json = json;
         mexhost::Session session(loader(), options, out, err);
         r.status = session.run(source);
-        for (const auto& [name, a] : session.variables()) r.vars[name].reset(mxhost::duplicate(a.get()));
+        for (const auto& [name, a] : session.variables()) r.vars[name].reset(standin::duplicate(a.get()));
     } catch (const mexhost::SyntaxError& e) {
         ADD_FAILURE() << text << ": syntax error at " << e.line << ":" << e.column << ": " << e.message;
     }
@@ -117,7 +117,7 @@ struct Made {
 std::vector<uint64_t> bits(const void* data, mxClassID c, size_t count)
 {
     std::vector<uint64_t> out;
-    const size_t size = mxhost::element_size(c);
+    const size_t size = standin::element_size(c);
     for (size_t i = 0; i < count; ++i) {
         uint64_t b = 0;
         std::memcpy(&b, static_cast<const char*>(data) + i * size, size);

@@ -11,15 +11,15 @@
 namespace {
 
 // The array a literal stands for.
-mxhost::ArrayPtr value(const std::string& literal)
+standin::ArrayPtr value(const std::string& literal)
 {
     mexhost::ParsedCall call = mexhost::parse_call("f(" + literal + ")");
     return std::move(call.inputs.at(0));
 }
 
-mxhost::CallOutcome returned(const std::string& literal)
+standin::CallOutcome returned(const std::string& literal)
 {
-    mxhost::CallOutcome out;
+    standin::CallOutcome out;
     out.ok = true;
     out.outputs.push_back(value(literal));
     return out;
@@ -72,14 +72,14 @@ TEST(ShowValue, EachFormatShowsTheValueAsTheHostDoes)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.literal);
-        const mxhost::ArrayPtr a = value(c.literal);
+        const standin::ArrayPtr a = value(c.literal);
         EXPECT_EQ(mexhost::show_value("x", a.get(), c.format), std::string("x =\n\n") + c.body + "\n");
     }
 }
 
 TEST(ShowValue, CellArraysShowTheirSizeAndEachCell)
 {
-    const mxhost::ArrayPtr c = value("{1, 'ab'; cell(1, 1), {}}");
+    const standin::ArrayPtr c = value("{1, 'ab'; cell(1, 1), {}}");
     EXPECT_EQ(mexhost::show_value("c", c.get(), mexhost::Format::Short),
               "c =\n\n  2x2 cell array\n\n"
               "c{1,1} =\n\n     1\n\n"
@@ -119,18 +119,18 @@ TEST(ToJson, OutputsCarryClassSizeBitsAndText)
 
 TEST(ToJson, SlotOneOnlyWhenFilledAndErrorsEscaped)
 {
-    mxhost::CallOutcome none;
+    standin::CallOutcome none;
     none.ok = true;
     none.outputs.emplace_back(nullptr);
     EXPECT_EQ(mexhost::to_json(none), R"({"outputs": [], "error": null})");
 
-    mxhost::CallOutcome two = returned("1");
+    standin::CallOutcome two = returned("1");
     two.outputs.push_back(value("2"));
     EXPECT_EQ(mexhost::to_json(two),
               R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["3ff0000000000000"], "text": ["1"]}, )"
               R"({"class": "double", "size": [1, 1], "hex": ["4000000000000000"], "text": ["2"]}], "error": null})");
 
-    mxhost::CallOutcome failed;
+    standin::CallOutcome failed;
     failed.message = "say \"no\"\\\n\t\x01 \xc3\xa9 \xff";
     failed.identifier = "a:b";
     EXPECT_EQ(mexhost::to_json(failed),

@@ -29,15 +29,15 @@ Value read(const mxArray* a)
 
 }  // namespace
 
-mxhost::Loader& loader()
+standin::Loader& loader()
 {
-    static mxhost::Loader instance({NUMTBX_TOOLBOX_DIR});
+    static standin::Loader instance({NUMTBX_TOOLBOX_DIR});
     return instance;
 }
 
 ArrayPtr matrix(size_t m, size_t n, std::vector<double> values)
 {
-    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
     for (size_t i = 0; i < values.size() && i < m * n; ++i) mxGetPr(a.get())[i] = values[i];
     return a;
 }
@@ -64,12 +64,12 @@ ArrayPtr empty(size_t m, size_t n)
 
 ArrayPtr of_class(mxClassID cls, size_t m, size_t n)
 {
-    return ArrayPtr(mxhost::create_numeric(cls, m, n, false));
+    return ArrayPtr(standin::create_numeric(cls, m, n, false));
 }
 
 ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& im)
 {
-    ArrayPtr a(mxhost::create_numeric(mxDOUBLE_CLASS, 1, re.size(), true));
+    ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, re.size(), true));
     for (size_t i = 0; i < re.size(); ++i) {
         mxGetPr(a.get())[i] = re[i];
         mxGetPi(a.get())[i] = im.at(i);
@@ -79,10 +79,10 @@ ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& i
 
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
 {
-    const size_t live_before = mxhost::live_arrays();
+    const size_t live_before = standin::live_arrays();
     Result r;
     {
-        mxhost::CallOutcome o = loader().call(name, nlhs, inputs);
+        standin::CallOutcome o = loader().call(name, nlhs, inputs);
         r.ok = o.ok;
         r.message = o.message;
         r.identifier = o.identifier;
@@ -98,7 +98,7 @@ Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>
             EXPECT_TRUE(o.outputs.empty()) << name << ": outputs returned with an error";
         }
     }
-    EXPECT_EQ(mxhost::live_arrays(), live_before) << name << ": arrays left alive after the call";
+    EXPECT_EQ(standin::live_arrays(), live_before) << name << ": arrays left alive after the call";
     return r;
 }
 

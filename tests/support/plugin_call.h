@@ -12,7 +12,7 @@
 
 namespace support {
 
-using mxhost::ArrayPtr;
+using standin::ArrayPtr;
 
 inline uint64_t bits(double v)
 {
@@ -71,6 +71,6 @@ struct ErrorCase {
 };
 void expect_errors(const std::string& name, int nlhs, const std::vector<ErrorCase>& cases);
 
-mxhost::Loader& loader();
+standin::Loader& loader();
 
 }  // namespace support

@@ -11,7 +11,7 @@
 
 #include "mxapi.h"
 
-namespace mxhost {
+namespace standin {
 
 // Thrown by every error exit and by the host's own checks; caught by the
 // loader. It is not derived from std::exception so that a plug-in's
@@ -110,4 +110,4 @@ struct ArrayDeleter {
 };
 using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
-}  // namespace mxhost
+}  // namespace standin
