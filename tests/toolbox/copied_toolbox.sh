@@ -6,7 +6,7 @@
 #
 # usage: copied_toolbox.sh linux TOOLBOX_DIR CASES_DIR CASE_RUNNER MEXHOST
 #        copied_toolbox.sh win64 TOOLBOX_DIR CASES_DIR CASE_RUNNER MEXHOST_EXE WINE
-#        copied_toolbox.sh octave TOOLBOX_DIR CASES_DIR HOST_TESTS_DIR OCTAVE_CLI
+#        copied_toolbox.sh octave TOOLBOX_DIR CASES_DIR OCTAVE_TESTS_DIR OCTAVE_CLI
 set -u
 kind=$1 toolbox=$2 cases=$3
 shift 3
@@ -34,9 +34,9 @@ case "$kind" in
     fi
     ;;
   octave)
-    host_tests=$1 octave=$2
+    octave_tests=$1 octave=$2
     "$octave" --no-gui --norc --no-history --quiet \
-      --eval "addpath('$host_tests'); exit(run_host_tests('$copy', '$cases'))" || failures=$((failures + 1))
+      --eval "addpath('$octave_tests'); exit(run_octave_tests('$copy', '$cases'))" || failures=$((failures + 1))
     ;;
 esac
 echo "copied $kind toolbox: $failures failure(s)"

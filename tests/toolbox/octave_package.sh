@@ -4,9 +4,9 @@
 #            the installed copy;
 #   build    unpacked, numtbx_build(OUTDIR) in Octave, the suite on OUTDIR.
 #
-# usage: octave_package.sh install|build BUILD_DIR TARBALL CASES_DIR HOST_TESTS_DIR OCTAVE_CLI
+# usage: octave_package.sh install|build BUILD_DIR TARBALL CASES_DIR OCTAVE_TESTS_DIR OCTAVE_CLI
 set -eu
-mode=$1 build=$2 tarball=$3 cases=$4 host_tests=$5 octave=$6
+mode=$1 build=$2 tarball=$3 cases=$4 octave_tests=$5 octave=$6
 cmake --build "$build" --target octave_pkg > /dev/null
 place=$(mktemp -d)
 trap 'rm -rf "$place"' EXIT
@@ -17,14 +17,14 @@ case "$mode" in
     # A local install with its own package list: nothing outside $place.
     setup="pkg('prefix', '$place/share', '$place/arch'); pkg('local_list', '$place/octave_packages');"
     run "$setup pkg('install', '-local', '$tarball');"
-    run "$setup pkg('load', 'numtbx'); addpath('$host_tests');
+    run "$setup pkg('load', 'numtbx'); addpath('$octave_tests');
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
-         exit(run_host_tests('', '$cases'))"
+         exit(run_octave_tests('', '$cases'))"
     ;;
   build)
     tar xzf "$tarball" -C "$place"
     source_dir=$(ls -d "$place"/numtbx-*)
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
-    run "addpath('$host_tests'); exit(run_host_tests('$place/toolbox', '$cases'))"
+    run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases'))"
     ;;
 esac

@@ -1,4 +1,4 @@
-function status = run_host_tests(toolbox_dir, cases_dir)
+function status = run_octave_tests(toolbox_dir, cases_dir)
 % Runs the shared case table, the host-level checks and the toolbox checks
 % in this host. Returns 0 when everything passed, 1 otherwise.
 %

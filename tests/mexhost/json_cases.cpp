@@ -1,8 +1,8 @@
-// The shared case table on the Windows build: every case goes, in one run,
-// to mexhost.exe --json under wine, and each JSON document is compared with
-// what the case expects.
+// The shared case table through mexhost --json: every case goes, in one run,
+// to mexhost (mexhost.exe under wine for the Windows build), and each JSON
+// document is compared with what the case expects.
 //
-// usage: win64_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR
+// usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR
 //
 // WINE "-" runs a native mexhost instead, with TOOLBOX_DIR as it is.
 #include <cstdio>
@@ -51,7 +51,7 @@ bool run(const std::vector<std::string>& args, std::string& out, int& status)
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: win64_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR\n");
+        std::fprintf(stderr, "usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR\n");
         return 2;
     }
     std::vector<support::Case> cases;
