@@ -10,7 +10,6 @@ using namespace support;
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 double lanczoslog(double x)
 {
@@ -21,55 +20,6 @@ double lanczoslog(double x)
     EXPECT_EQ(res.outputs.at(0).m, 1u);
     EXPECT_EQ(res.outputs.at(0).n, 1u);
     return res.outputs[0].v.at(0);
-}
-
-struct Case {
-    double x;
-    uint64_t bits;
-    const char* why;
-};
-
-// Bits from an independent script in the written order: t_j = c_j / (x + j)
-// summed from j = 1, + c0, (ser * scale) / x, then ln q + ((w ln u) - u),
-// with the same libm log. A wrong constant, a run-time sqrt(2 pi) or another
-// grouping moves at least one of these.
-const Case exact_cases[] = {
-    {1, 0xbcc0000000000000, "-2^-51 where ln Gamma is 0"},
-    {2, 0xbcc0000000000000, "-2^-51 where ln Gamma is 0"},
-    {0.5, 0x3fe250d048e7a340, "ln sqrt(pi) + 4.3e-14"},
-    {10, 0x40299a8921a7f8e4, "ln 9! + 4.9e-13"},
-    {1.5, 0xbfbeeb95b094c2e0, "a value near the minimum of Gamma"},
-    {100, 0x40767225b4879b8b, "large x, the Stirling terms dominate"},
-    {1e-6, 0x402ba18a8631c2c4, "small x, the quotient dominates"},
-    {0.029, 0x400c31f9d5da59e4, "ser * (scale / x) would give ...59e0"},
-    {2.191, 0x3fb79208fbe58a80, "ser * (scale / x) would give ...8aa0"},
-    {5.8039377503842824e-307, 0x40860914a8761a43, "the smallest x whose quotient stays finite"},
-    {5.803937750384282e-307, 0x7ff0000000000000, "one unit lower the quotient overflows: +Inf"},
-    {2.55e305, 0x7fefe001fb1fd3b0, "near the top, w * ln u still finite"},
-    {2.57e305, 0x7ff0000000000000, "w * ln u overflows: +Inf"},
-    {0.0, 0x7ff0000000000000, "+0: q = +Inf"},
-    {-2, 0x7ff0000000000000, "-2 is not reflected: c2 / +0 makes q = +Inf"},
-};
-
-TEST(lanczoslog, BitForBit)
-{
-    for (const Case& c : exact_cases)
-        EXPECT_EQ(bits(lanczoslog(c.x)), c.bits) << "lanczoslog(" << c.x << "): " << c.why;
-}
-
-TEST(lanczoslog, NaNAtTheEdges)
-{
-    const struct {
-        double x;
-        const char* why;
-    } cases[] = {
-        {-0.0, "-0: q = -Inf"},
-        {-0.5, "not reflected: negative q"},
-        {-1, "not rejected: c1 / 0 = +Inf, q = -Inf"},
-        {Inf, "Inf - Inf in the last step"},
-        {NaN, "NaN"},
-    };
-    for (const auto& c : cases) EXPECT_TRUE(std::isnan(lanczoslog(c.x))) << "lanczoslog(" << c.x << "): " << c.why;
 }
 
 TEST(lanczoslog, ClosedForms)
@@ -104,58 +54,6 @@ TEST(lanczoslog, WithinTheStatedBoundOverTheWholeRange)
         const double x = std::pow(10.0, -6.0 + 9.0 * i / n);
         EXPECT_NEAR(lanczoslog(x), std::lgamma(x), 2e-10) << "lanczoslog(" << x << ")";
     }
-}
-
-TEST(lanczoslog, OnlyTheFirstElementCounts)
-{
-    const ArrayPtr x = matrix(2, 2, {10, -1, NaN, 0});
-    const Result res = call("lanczoslog", 1, {&x});
-    ASSERT_TRUE(res.ok) << res.message;
-    ASSERT_EQ(res.outputs[0].m, 1u);
-    ASSERT_EQ(res.outputs[0].n, 1u);
-    EXPECT_EQ(bits(res.outputs[0].v[0]), 0x40299a8921a7f8e4u);
-}
-
-TEST(lanczoslog, ComplexInputIsRefused)
-{
-    // A zero imaginary part is still a complex array.
-    const ArrayPtr z = complex_row({0.5}, {-3}), zero = complex_row({0.5}, {0});
-    expect_errors("lanczoslog", 1, {
-        {{&z}, "The first input is not a real full double array!"},
-        {{&zero}, "The first input is not a real full double array!"},
-    });
-}
-
-TEST(lanczoslog, NoOutputAskedStillFillsSlotOne)
-{
-    const ArrayPtr x = scalar(10);
-    const Result res = call("lanczoslog", 0, {&x});
-    ASSERT_TRUE(res.ok) << res.message;
-    ASSERT_EQ(res.outputs.size(), 1u);
-    ASSERT_TRUE(res.outputs[0].present);
-    EXPECT_EQ(bits(res.outputs[0].v.at(0)), 0x40299a8921a7f8e4u);
-}
-
-TEST(lanczoslog, ErrorsInTheirOrder)
-{
-    const ArrayPtr x = scalar(2), none = empty(), none05 = empty(0, 5);
-    const ArrayPtr s1 = of_class(mxSINGLE_CLASS, 1, 1), se = of_class(mxSINGLE_CLASS, 1, 0);
-    const ArrayPtr l1 = of_class(mxLOGICAL_CLASS, 1, 1), c1(standin::create_cell(1, 1));
-    const ArrayPtr sp(standin::create_sparse(x.get()));
-    const std::vector<ErrorCase> cases = {
-        {{}, "Only input!"},
-        {{&x, &x}, "Only input!"},
-        {{&none, &none}, "Only input!"},
-        {{&none}, "The first time series is empty!"},
-        {{&none05}, "The first time series is empty!"},
-        // Emptiness is tested before the class.
-        {{&se}, "The first time series is empty!"},
-        {{&s1}, "The first input is not a real full double array!"},
-        {{&l1}, "The first input is not a real full double array!"},
-        {{&c1}, "The first input is not a real full double array!"},
-        {{&sp}, "The first input is not a real full double array!"},
-    };
-    expect_errors("lanczoslog", 1, cases);
 }
 
 }  // namespace

@@ -350,6 +350,7 @@ std::string compare(const Case& c, const Result& got)
         if (got.ok) return "expected the error " + c.text + ", the call returned";
         if (got.identifier != c.text)
             return "expected the error " + c.text + ", got " + got.identifier + " \"" + got.message + "\"";
+        if (got.message.empty()) return "the error " + c.text + " has no message";
         return "";
     case Case::OUTPUTS:
         break;
