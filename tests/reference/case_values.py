@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Expected bits of the case-table rows whose results go through log, exp or
-pow, computed independently of the plug-ins: each basic operation is a
-Python float operation (IEEE double, round to nearest, in the written
-order), and each log, exp and pow is the exact value from mpmath at 300 bits
-rounded once to the nearest double.
+"""Expected values of the case-table rows of pairstat, tailt, lanczoslog,
+frontfactor, contfrac and rsignif, computed independently of the plug-ins:
+each basic operation is a Python float operation (IEEE double, round to
+nearest, in the written order), each square root is Python's correctly
+rounded math.sqrt, and each log, exp and pow is the exact value from mpmath
+at 300 bits rounded once to the nearest double.
 
     python3 tests/reference/case_values.py          # check the tables
     python3 tests/reference/case_values.py --write  # rewrite the hex values
 
-Only the values written as hex (0x...) are computed; decimals such as 0.5 or
-NaN are left as they stand. Rows this script does not know are skipped.
+Every value of a row that returns is checked: a bit pattern (0x...) must be
+the computed double, a decimal such as 0.5 or -1 must equal it, NaN must be
+NaN. --write rewrites bit patterns only. A row holding a bit pattern that
+this script cannot compute is an error: every bit pattern in these tables
+comes from here. Rows that end in an error are not looked at.
 """
 import math
 import os
 import re
+import struct
 import sys
 
 from mpmath import mp, mpf
@@ -153,25 +158,108 @@ def tailt(t, df):
 
 PAIRSTAT_GUARD = 1e-20
 
+
+def ieee_sqrt(v):
+    if math.isnan(v) or v < 0:
+        return math.nan
+    return math.sqrt(v)
+
+
+def pairstat(x, y, df):
+    """r, z and t of two series of one length, in the written order."""
+    n = len(x)
+    count = float(n)
+    sumx = sumy = 0.0
+    for i in range(n):
+        sumx = sumx + x[i]
+        sumy = sumy + y[i]
+    # A series whose elements all have the first one's bits has it as mean.
+    same = lambda v: all(hexbits(e) == hexbits(v[0]) for e in v)
+    mx = x[0] if same(x) else sumx / count
+    my = y[0] if same(y) else sumy / count
+    sxx = syy = sxy = 0.0
+    for i in range(n):
+        dx = x[i] - mx
+        dy = y[i] - my
+        sxx = sxx + dx * dx
+        syy = syy + dy * dy
+        sxy = sxy + dx * dy
+    sx = ieee_sqrt(sxx / count)
+    sy = ieee_sqrt(syy / count)
+    guarded = lambda v: v + PAIRSTAT_GUARD if v == 0.0 else v
+    r = ((sxy / count) / guarded(sx)) / guarded(sy)
+    # Clamped to [-1, 1]; a NaN stays (each comparison is false).
+    r = -1.0 if r < -1.0 else r
+    r = 1.0 if 1.0 < r else r
+    p = (1.0 + r) + PAIRSTAT_GUARD
+    q = (1.0 - r) + PAIRSTAT_GUARD
+    return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(df / (q * p)) * r]
+
+
+CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
+CF_TOLERANCE = 2.0 ** -52
+CF_MAX_STEPS = 1 << 22
+
+
+def contfrac(a, b, x):
+    """The modified Lentz fraction, step by step; NaN if it never converges."""
+    floored = lambda v: CF_FLOOR if abs(v) < CF_FLOOR else v
+    qab = a + b
+    qap = a + 1.0
+    qam = a - 1.0
+    d = 1.0 / floored(1.0 - ((qab * x) / qap))
+    c = 1.0
+    f = d
+    for m in range(1, CF_MAX_STEPS + 1):
+        dm = float(m)
+        m2 = float(2 * m)
+        alpha = ((dm * (b - dm)) * x) / ((qam + m2) * (a + m2))
+        d = floored(1.0 + alpha * d)
+        c = floored(1.0 + alpha / c)
+        d = 1.0 / d
+        f = (f * d) * c
+        alpha = -(((a + dm) * (qab + dm)) * x) / ((a + m2) * (qap + m2))
+        d = floored(1.0 + alpha * d)
+        c = floored(1.0 + alpha / c)
+        d = 1.0 / d
+        delta = d * c
+        f = f * delta
+        if abs(delta - 1.0) <= CF_TOLERANCE:
+            return [f]
+        if math.isnan(f):
+            break
+    return [math.nan]
+
 # --- the tables -------------------------------------------------------------
 
 CALL = re.compile(r"^(?:\[[^\]]*\]\s*=\s*)?(\w+)\((.*)\)$")
-VALUE = re.compile(r"0x[0-9a-fA-F]{16}(?:~[0-9]+)?|-?[0-9][0-9.e+-]*~[0-9.e+-]+")
+HEX = re.compile(r"0x[0-9a-fA-F]{16}")
+FUNCTIONS = {"pairstat": pairstat, "tailt": tailt, "lanczoslog": lanczoslog,
+             "frontfactor": frontfactor, "contfrac": contfrac, "rsignif": rsignif}
 
 
-def first_element(arg):
+def number(text):
+    return float(text.replace("Inf", "inf").replace("NaN", "nan"))
+
+
+def elements(arg):
+    """The elements of a literal scalar or matrix, in column-major order."""
     arg = arg.strip()
-    if arg.startswith("["):
-        arg = re.split(r"[\s;,\]]+", arg[1:].strip())[0]
-    return float(arg.replace("Inf", "inf").replace("NaN", "nan"))
+    if not arg.startswith("["):
+        return [number(arg)]
+    rows = [re.split(r"[\s,]+", r.strip()) for r in arg.strip("[]").split(";")]
+    rows = [[number(e) for e in r if e] for r in rows]
+    if any(len(r) != len(rows[0]) for r in rows):
+        raise ValueError(arg)
+    return [rows[i][j] for j in range(len(rows[0])) for i in range(len(rows))]
 
 
 def split_args(text):
     parts, depth, cur = [], 0, ""
     for ch in text:
-        if ch == "[":
+        if ch in "[({":
             depth += 1
-        elif ch == "]":
+        elif ch in "])}":
             depth -= 1
         if ch == "," and depth == 0:
             parts.append(cur)
@@ -184,89 +272,88 @@ def split_args(text):
 
 
 def hexbits(v):
-    import struct
     return "0x%016x" % struct.unpack("<Q", struct.pack("<d", v))[0]
 
 
-def parse_double(tok):
-    if tok.startswith("0x"):
-        import struct
-        return struct.unpack("<d", struct.pack("<Q", int(tok[2:18], 16)))[0]
-    return float(tok.split("~")[0].replace("Inf", "inf").replace("NaN", "nan"))
-
-
-def outputs_of(name, args, expect):
-    if name == "pairstat":
-        # z from the r the row states; r and t do not go through log or pow
-        slot = re.match(r"1x3\[(\S+) (\S+) (\S+)\]", expect)
-        if not slot:
-            return None
-        r = parse_double(slot.group(1))
-        return {1: fisher_z(r, PAIRSTAT_GUARD)}
-    fn = {"lanczoslog": lanczoslog, "frontfactor": frontfactor,
-          "rsignif": rsignif, "tailt": tailt}.get(name)
+def computed(name, args):
+    """The values a call returns, in slot order and element order, or None."""
+    fn = FUNCTIONS.get(name)
     if fn is None:
         return None
     try:
-        vals = [first_element(a) for a in args]
-        res = fn(*vals)
-    except (ValueError, TypeError, ZeroDivisionError):
+        vals = [elements(a) for a in args]
+        if name == "pairstat":
+            x, y, df = vals
+            if len(x) != len(y):
+                return None
+            return fn(x, y, df[0])
+        return fn(*[v[0] for v in vals])
+    except (ValueError, TypeError, ZeroDivisionError, IndexError):
         return None
-    return dict(enumerate(res))
+
+
+def same_value(token, v):
+    if token == "NaN":
+        return math.isnan(v)
+    if HEX.fullmatch(token):
+        return token.lower() == hexbits(v)
+    return hexbits(number(token)) == hexbits(v)
 
 
 def process(path, write):
     lines = open(path).read().split("\n")
-    changed = 0
-    mismatches = 0
+    changed = problems = 0
     for n, line in enumerate(lines):
         if not line or line.startswith("#"):
             continue
         fields = line.split("\t")
         if len(fields) < 2 or fields[1].startswith(("error:", "id:")):
             continue
+        where = "%s:%d" % (os.path.basename(path), n + 1)
         m = CALL.match(fields[0].strip())
-        if not m:
-            continue
-        want = outputs_of(m.group(1), split_args(m.group(2)), fields[1])
+        want = computed(m.group(1), split_args(m.group(2))) if m else None
         if want is None:
+            if HEX.search(fields[1]):
+                problems += 1
+                print("%s: a bit pattern this script does not compute" % where)
             continue
-        # the values in slot order: one per 1x1 slot, or the elements of one 1x3
-        tokens = re.findall(r"\[([^\]]*)\]", fields[1])
-        elems = " ".join(tokens).split()
+        slots = re.findall(r"\[([^\]]*)\]", fields[1])
+        elems = " ".join(slots).split()
+        if len(elems) > len(want):
+            problems += 1
+            print("%s: %d values in the table, %d computed" % (where, len(elems), len(want)))
+            continue
         new_elems = []
         for i, tok in enumerate(elems):
-            if i in want and VALUE.fullmatch(tok):
-                exact = hexbits(want[i])
-                if tok != exact:
-                    if tok.split("~")[0].lower() != exact:
-                        mismatches += 1
-                        print("%s:%d: slot %d: table %s, computed %s" % (
-                            os.path.basename(path), n + 1, i + 1, tok, exact))
-                    tok = exact
+            if not same_value(tok, want[i]):
+                if HEX.fullmatch(tok):
                     changed += 1
+                    print("%s: value %d: table %s, computed %s" % (where, i + 1, tok, hexbits(want[i])))
+                    tok = hexbits(want[i])
+                else:
+                    problems += 1
+                    print("%s: value %d: table %s, computed %s (%r)" % (where, i + 1, tok, hexbits(want[i]), want[i]))
             new_elems.append(tok)
-        if write and changed:
+        if write:
             it = iter(new_elems)
-            def fill(match):
-                count = len(match.group(1).split())
-                return "[" + " ".join(next(it) for _ in range(count)) + "]"
-            fields[1] = re.sub(r"\[([^\]]*)\]", fill, fields[1])
+            fields[1] = re.sub(r"\[([^\]]*)\]",
+                               lambda s: "[" + " ".join(next(it) for _ in s.group(1).split()) + "]", fields[1])
             lines[n] = "\t".join(fields)
     if write:
         open(path, "w").write("\n".join(lines))
-    return changed, mismatches
+    return changed, problems
 
 
 def main():
     write = "--write" in sys.argv
-    total_changed = total_bad = 0
-    for name in ["lanczoslog", "frontfactor", "rsignif", "tailt", "pairstat"]:
-        c, b = process(os.path.join(CASES, name + ".tsv"), write)
+    total_changed = total_problems = 0
+    for name in sorted(FUNCTIONS):
+        c, p = process(os.path.join(CASES, name + ".tsv"), write)
         total_changed += c
-        total_bad += b
-    print("values to change: %d, of which %d differ beyond the last bit's allowance" % (total_changed, total_bad))
-    return 1 if (total_changed and not write) else 0
+        total_problems += p
+    print("bit patterns that differ: %d%s; other problems: %d" % (
+        total_changed, " (rewritten)" if write else "", total_problems))
+    return 1 if total_problems or (total_changed and not write) else 0
 
 
 if __name__ == "__main__":
