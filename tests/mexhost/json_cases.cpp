@@ -55,8 +55,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<support::Case> cases;
+    std::vector<support::Allowance> allowances;
     try {
         cases = support::load_cases(argv[4]);
+        allowances = support::load_allowances(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -89,7 +91,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string diff;
         try {
-            diff = support::compare(cases[i], support::result_from_json(lines[i]));
+            diff = support::compare(cases[i], support::result_from_json(lines[i]),
+                                    support::allowed_ulps(allowances, native ? "stand-in" : "windows", cases[i].call));
         } catch (const std::exception& e) {
             diff = e.what();
         }

@@ -14,6 +14,8 @@ namespace support {
 
 namespace {
 
+const char* const ALLOWANCES = "allowances.tsv";
+
 // --- the EXPECT column ------------------------------------------------------
 
 struct Cursor {
@@ -61,8 +63,8 @@ ExpectedValue parse_value(const std::string& t, const Cursor& c)
     if (head.rfind("0x", 0) == 0) {
         if (head.size() != 18) c.fail("a bit pattern has 16 hex digits: '" + t + "'");
         v.bits = std::strtoull(head.c_str() + 2, nullptr, 16);
-        v.kind = tilde == std::string::npos ? ExpectedValue::BITS : ExpectedValue::ULPS;
-        if (!tail.empty()) v.ulps = std::strtoull(tail.c_str(), nullptr, 10);
+        if (tilde != std::string::npos) c.fail("a bit pattern is exact; a host's allowance goes in allowances.tsv: '" + t + "'");
+        v.kind = ExpectedValue::BITS;
         return v;
     }
     v.value = parse_double(head, c);
@@ -129,13 +131,15 @@ std::string hex(uint64_t u)
     return buffer;
 }
 
-std::string matches(const ExpectedValue& e, double got)
+std::string matches(const ExpectedValue& e, double got, uint64_t ulps)
 {
     const uint64_t g = bits(got);
     bool ok = false;
     switch (e.kind) {
-    case ExpectedValue::BITS: case ExpectedValue::EXACT: ok = g == e.bits; break;
-    case ExpectedValue::ULPS: ok = !std::isnan(got) && ulp_distance(g, e.bits) <= e.ulps; break;
+    case ExpectedValue::BITS: case ExpectedValue::EXACT:
+        ok = g == e.bits ||
+             (ulps > 0 && !std::isnan(got) && !std::isnan(from_bits(e.bits)) && ulp_distance(g, e.bits) <= ulps);
+        break;
     case ExpectedValue::ANY_NAN: ok = std::isnan(got); break;
     case ExpectedValue::TOLERANCE: ok = std::fabs(got - e.value) <= e.tolerance; break;
     }
@@ -145,7 +149,7 @@ std::string matches(const ExpectedValue& e, double got)
     return "expected " + e.text + ", got " + hex(g) + " (" + buffer + ")";
 }
 
-std::string compare_output(const ExpectedOutput& e, const Value& got, const std::string& where)
+std::string compare_output(const ExpectedOutput& e, const Value& got, const std::string& where, uint64_t ulps)
 {
     if (e.present != got.present) return where + (e.present ? ": missing" : ": expected an empty cell");
     if (!e.present) return "";
@@ -154,11 +158,11 @@ std::string compare_output(const ExpectedOutput& e, const Value& got, const std:
         return where + ": expected size " + std::to_string(e.m) + "x" + std::to_string(e.n) + ", got " +
                std::to_string(got.m) + "x" + std::to_string(got.n);
     for (size_t i = 0; i < e.values.size(); ++i) {
-        const std::string d = matches(e.values[i], got.v[i]);
+        const std::string d = matches(e.values[i], got.v[i], ulps);
         if (!d.empty()) return where + " element " + std::to_string(i + 1) + ": " + d;
     }
     for (size_t i = 0; i < e.cells.size(); ++i) {
-        const std::string d = compare_output(e.cells[i], got.cells[i], where + " cell " + std::to_string(i + 1));
+        const std::string d = compare_output(e.cells[i], got.cells[i], where + " cell " + std::to_string(i + 1), ulps);
         if (!d.empty()) return d;
     }
     return "";
@@ -296,11 +300,46 @@ Value value_from_json(const Json& j)
 
 }  // namespace
 
+std::vector<Allowance> load_allowances(const std::string& dir)
+{
+    std::vector<Allowance> list;
+    std::ifstream in(std::filesystem::path(dir) / ALLOWANCES);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        Allowance a;
+        a.where = std::string(ALLOWANCES) + ":" + std::to_string(number);
+        std::vector<std::string> columns;
+        std::stringstream split(line);
+        for (std::string col; std::getline(split, col, '\t');) columns.push_back(col);
+        char* end = nullptr;
+        if (columns.size() < 3) throw std::runtime_error(a.where + ": expected HOST<TAB>CALL<TAB>ULPS<TAB>WHY");
+        a.host = columns[0];
+        a.call = columns[1];
+        a.ulps = std::strtoull(columns[2].c_str(), &end, 10);
+        a.why = columns.size() > 3 ? columns[3] : "";
+        if (a.host != "stand-in" && a.host != "windows" && a.host != "octave")
+            throw std::runtime_error(a.where + ": the host is stand-in, windows or octave, not '" + a.host + "'");
+        if (columns[2].empty() || *end || a.ulps == 0)
+            throw std::runtime_error(a.where + ": ULPS is a whole number above 0, not '" + columns[2] + "'");
+        list.push_back(a);
+    }
+    return list;
+}
+
+uint64_t allowed_ulps(const std::vector<Allowance>& list, const std::string& host, const std::string& call)
+{
+    for (const Allowance& a : list)
+        if (a.host == host && a.call == call) return a.ulps;
+    return 0;
+}
+
 std::vector<Case> load_cases(const std::string& dir)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".tsv") files.push_back(entry.path());
+        if (entry.path().extension() == ".tsv" && entry.path().filename() != ALLOWANCES) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
 
     std::vector<Case> cases;
@@ -339,7 +378,7 @@ std::vector<Case> load_cases(const std::string& dir)
     return cases;
 }
 
-std::string compare(const Case& c, const Result& got)
+std::string compare(const Case& c, const Result& got, uint64_t ulps)
 {
     switch (c.kind) {
     case Case::ERROR_TEXT:
@@ -359,7 +398,7 @@ std::string compare(const Case& c, const Result& got)
     if (got.outputs.size() != c.outputs.size())
         return "expected " + std::to_string(c.outputs.size()) + " output(s), got " + std::to_string(got.outputs.size());
     for (size_t i = 0; i < c.outputs.size(); ++i) {
-        const std::string d = compare_output(c.outputs[i], got.outputs[i], "output " + std::to_string(i + 1));
+        const std::string d = compare_output(c.outputs[i], got.outputs[i], "output " + std::to_string(i + 1), ulps);
         if (!d.empty()) return d;
     }
     return "";

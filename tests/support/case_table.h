@@ -11,11 +11,10 @@
 namespace support {
 
 struct ExpectedValue {
-    enum Kind { BITS, ULPS, EXACT, TOLERANCE, ANY_NAN } kind = EXACT;
+    enum Kind { BITS, EXACT, TOLERANCE, ANY_NAN } kind = EXACT;
     uint64_t bits = 0;
     double value = 0;
     double tolerance = 0;
-    uint64_t ulps = 0;
     std::string text;  // as written in the table
 };
 
@@ -40,8 +39,27 @@ struct Case {
 // std::runtime_error naming the line of a malformed case.
 std::vector<Case> load_cases(const std::string& dir);
 
-// "" when `got` is what the case expects, else what differs.
-std::string compare(const Case& c, const Result& got);
+// What one host may be off from the tables' values, call by call
+// (allowances.tsv beside the cases): HOST <TAB> CALL <TAB> ULPS <TAB> WHY.
+struct Allowance {
+    std::string where;  // FILE:LINE
+    std::string host;   // stand-in, windows or octave
+    std::string call;   // as the case table writes it
+    uint64_t ulps = 0;
+    std::string why;
+};
+
+// The allowances of `dir`/allowances.tsv (none if there is no such file).
+// Throws std::runtime_error naming the line of a malformed one.
+std::vector<Allowance> load_allowances(const std::string& dir);
+
+// The units in the last place `host` may be off on `call`: 0 unless listed.
+uint64_t allowed_ulps(const std::vector<Allowance>& list, const std::string& host, const std::string& call);
+
+// "" when `got` is what the case expects, else what differs. With `ulps`,
+// a value written as a double may be that many units in the last place off
+// (the distance of the bit patterns read as ordered integers); NaN stays NaN.
+std::string compare(const Case& c, const Result& got, uint64_t ulps = 0);
 
 // One JSON document of `mexhost --json` as a Result. Throws
 // std::runtime_error when the text is not such a document.
