@@ -62,17 +62,15 @@ end
 end
 
 function v = parse_value(token)
-v = struct('text', token, 'kind', 'exact', 'hex', '', 'ulps', 0, 'value', 0, 'tolerance', 0);
+v = struct('text', token, 'kind', 'exact', 'hex', '', 'value', 0, 'tolerance', 0);
 parts = regexp(token, '~', 'split');
 head = parts{1};
 if strncmp(head, '0x', 2)
-    v.hex = lower(head(3:end));
     if numel(parts) > 1
-        v.kind = 'ulps';
-        v.ulps = str2double(parts{2});
-    else
-        v.kind = 'bits';
+        error('cases:syntax', 'a bit pattern is exact; a host''s allowance goes in allowances.tsv: %s', token);
     end
+    v.hex = lower(head(3:end));
+    v.kind = 'bits';
     return;
 end
 v.value = str2double(head);

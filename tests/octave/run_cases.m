@@ -1,7 +1,8 @@
 function [passed, total] = run_cases(cases_dir)
 % Runs every case of the shared table (cases_dir/*.tsv) in this host.
 files = dir(fullfile(cases_dir, '*.tsv'));
-names = sort({files.name});
+names = sort(setdiff({files.name}, {'allowances.tsv'}));
+allowances = load_allowances(fullfile(cases_dir, 'allowances.tsv'));
 passed = 0;
 total = 0;
 for f = 1:numel(names)
@@ -21,7 +22,7 @@ for f = 1:numel(names)
         columns = regexp(line, '\t', 'split');
         where = sprintf('%s:%d', names{f}, number);
         try
-            problem = run_case(columns{1}, columns{2});
+            problem = run_case(columns{1}, columns{2}, allowed_ulps(allowances, columns{1}));
         catch err
             problem = ['the runner failed: ' err.message];
         end
@@ -35,7 +36,41 @@ for f = 1:numel(names)
 end
 end
 
-function problem = run_case(call, expect)
+function list = load_allowances(path)
+% This host's lines of the allowance table: HOST, CALL, ULPS, WHY.
+list = struct('call', {}, 'ulps', {});
+fid = fopen(path, 'r');
+if fid < 0
+    return;
+end
+while true
+    line = fgetl(fid);
+    if ~ischar(line)
+        break;
+    end
+    line = regexprep(line, '\r$', '');
+    if isempty(strtrim(line)) || line(1) == '#'
+        continue;
+    end
+    columns = regexp(line, '\t', 'split');
+    if strcmp(columns{1}, 'octave')
+        list(end + 1) = struct('call', columns{2}, 'ulps', str2double(columns{3})); %#ok<AGROW>
+    end
+end
+fclose(fid);
+end
+
+function ulps = allowed_ulps(list, call)
+ulps = 0;
+for k = 1:numel(list)
+    if strcmp(list(k).call, call)
+        ulps = list(k).ulps;
+        return;
+    end
+end
+end
+
+function problem = run_case(call, expect, ulps)
 [nout, fname, rhs] = split_call(call);
 [ok, outputs, message, identifier] = invoke(nout, rhs);
 problem = '';
@@ -54,6 +89,8 @@ if strncmp(expect, 'id: ', 4)
         problem = ['expected the error ' want ', the call returned'];
     elseif ~strcmp(identifier, want)
         problem = ['expected the error ' want ', got ' identifier ' "' message '"'];
+    elseif isempty(message)
+        problem = ['the error ' want ' has no message'];
     end
     return;
 end
@@ -67,7 +104,7 @@ if numel(outputs) ~= numel(expected)
     return;
 end
 for k = 1:numel(expected)
-    problem = compare_output(expected{k}, outputs{k}, sprintf('output %d', k));
+    problem = compare_output(expected{k}, outputs{k}, sprintf('output %d', k), ulps);
     if ~isempty(problem)
         return;
     end
@@ -149,7 +186,7 @@ if strncmp(text, prefix, numel(prefix))
 end
 end
 
-function problem = compare_output(expected, got, where)
+function problem = compare_output(expected, got, where, ulps)
 problem = '';
 if ~expected.present
     if ~(isnumeric(got) && isempty(got) && isequal(size(got), [0 0]))
@@ -167,7 +204,7 @@ if ~isequal(size(got), [expected.m expected.n])
 end
 if expected.is_cell
     for k = 1:numel(expected.cells)
-        problem = compare_output(expected.cells{k}, got{k}, sprintf('%s cell %d', where, k));
+        problem = compare_output(expected.cells{k}, got{k}, sprintf('%s cell %d', where, k), ulps);
         if ~isempty(problem)
             return;
         end
@@ -179,7 +216,7 @@ if ~isa(got, 'double')
     return;
 end
 for k = 1:numel(expected.values)
-    problem = compare_value(expected.values{k}, got(k));
+    problem = compare_value(expected.values{k}, got(k), ulps);
     if ~isempty(problem)
         problem = sprintf('%s element %d: %s', where, k, problem);
         return;
@@ -187,22 +224,39 @@ for k = 1:numel(expected.values)
 end
 end
 
-function problem = compare_value(v, g)
+function problem = compare_value(v, g, ulps)
+% With an allowance, a double may be that many units in the last place off.
 problem = '';
 switch v.kind
     case 'bits'
-        ok = strcmp(num2hex(g), v.hex);
-    case 'ulps'
-        e = hex2num(v.hex);
-        ok = ~isnan(g) && (g == e || abs(g - e) <= v.ulps * eps(e));
+        ok = strcmp(num2hex(g), v.hex) || within(g, hex2num(v.hex), ulps);
     case 'nan'
         ok = isnan(g);
     case 'exact'
-        ok = strcmp(num2hex(g), num2hex(v.value));
+        ok = strcmp(num2hex(g), num2hex(v.value)) || within(g, v.value, ulps);
     case 'tolerance'
         ok = abs(g - v.value) <= v.tolerance;
 end
 if ~ok
     problem = sprintf('expected %s, got 0x%s (%.17g)', v.text, num2hex(g), g);
+end
+end
+
+function ok = within(g, e, ulps)
+ok = ulps > 0 && ~isnan(g) && ~isnan(e) && ulp_distance(g, e) <= ulps;
+end
+
+function d = ulp_distance(a, b)
+% The distance of the bit patterns read as ordered integers (sign and
+% magnitude), as the C++ runner counts it: the doubles between a and b.
+d = abs(ordered(a) - ordered(b));
+end
+
+function o = ordered(x)
+u = typecast(x, 'uint64');
+top = uint64(intmax('int64'));
+o = int64(bitand(u, top));
+if u > top
+    o = -o;
 end
 end
