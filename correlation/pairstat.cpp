@@ -8,6 +8,7 @@ enum { OUT_ROW = 0 };
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+    // The messages are fixed texts that callers match, "Three input!" too.
     gate::check(nrhs == IN_COUNT, "Three input!");
     gate::check(!mxIsEmpty(prhs[IN_X]), "The first is empty!");
     gate::check(!mxIsEmpty(prhs[IN_Y]), "The second is empty!");

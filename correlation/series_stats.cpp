@@ -73,6 +73,9 @@ SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
     const double p = (1.0 + s.r) + PAIRSTAT_GUARD;
     const double q = (1.0 - s.r) + PAIRSTAT_GUARD;
     s.z = fisher_z(s.r, PAIRSTAT_GUARD);
+    // sqrt, where rsignif's t takes the power 0.5: the two differ at a ratio
+    // of -0 (sqrt gives -0, the power +0) and -Inf (NaN against +Inf), so
+    // neither may be rewritten as the other.
     s.t = std::sqrt(df / (q * p)) * s.r;
     return s;
 }

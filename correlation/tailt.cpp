@@ -1,7 +1,7 @@
 // tailt(t, df) -> Pr(T > t) for Student's t with df degrees of freedom, or
 // 99999.99 when df <= 4.
 #include "mexgate.h"
-#include "tail_t.h"
+#include "t_upper_tail.h"
 
 enum { IN_T = 0, IN_DF, IN_COUNT };
 enum { OUT_P = 0 };
@@ -14,5 +14,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     gate::check_full_double(nrhs, prhs);
 
     double* p = gate::new_scalar(&plhs[OUT_P]);
-    *p = tail_t(gate::scalar(prhs[IN_T]), gate::scalar(prhs[IN_DF]));
+    *p = t_upper_tail(gate::scalar(prhs[IN_T]), gate::scalar(prhs[IN_DF]));
 }

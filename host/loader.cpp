@@ -51,11 +51,17 @@ void* open_library(const std::string& file, std::string& error)
 #if defined(_WIN32)
     // The DLLs a plug-in imports are looked for in the plug-in's own folder
     // (where the toolbox keeps its own), then in the host's folder and the
-    // system's. The plug-in's folder needs the full path.
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr);
-    const std::string path = length > 0 && length < MAX_PATH ? std::string(full) : file;
-    HMODULE h = LoadLibraryExA(path.c_str(), nullptr,
+    // system's. The plug-in's folder needs the full path. Names go to Windows
+    // as UTF-16: the narrow functions read the ANSI code page, not UTF-8.
+    const std::wstring name = fs::u8path(file).wstring();
+    std::wstring path = name;
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size > 0) {
+        std::wstring full(size, L'\0');
+        const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+        if (length > 0 && length < size) path.assign(full.data(), length);
+    }
+    HMODULE h = LoadLibraryExW(path.c_str(), nullptr,
                                LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!h) error = "cannot load " + file + " (Windows error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(h);
@@ -89,9 +95,10 @@ bool file_id(const std::string& file, Loader::FileId& id)
 {
 #if defined(_WIN32)
     std::error_code ec;
-    const auto size = fs::file_size(file, ec);
+    const fs::path path = fs::u8path(file);
+    const auto size = fs::file_size(path, ec);
     if (ec) return false;
-    const auto changed = fs::last_write_time(file, ec);
+    const auto changed = fs::last_write_time(path, ec);
     if (ec) return false;
     id.size = size;
     id.changed = static_cast<int64_t>(changed.time_since_epoch().count());
@@ -137,17 +144,20 @@ std::string Loader::find(const std::string& name) const
     if (!valid_name(name)) return "";
     const std::string file = name + plugin_suffix();
     std::error_code ec;
+    // Folders and file names are UTF-8 on every system (u8path, u8string):
+    // on Windows a narrow path is in the ANSI code page.
     for (const std::string& dir : path_) {
-        const fs::path direct = fs::path(dir) / file;
-        if (fs::is_regular_file(direct, ec)) return direct.string();
+        const fs::path folder = fs::u8path(dir);
+        const fs::path direct = folder / file;
+        if (fs::is_regular_file(direct, ec)) return direct.u8string();
         std::vector<fs::path> privates;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string leaf = it->path().filename().string();
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string leaf = it->path().filename().u8string();
             if (leaf.size() > 1 && leaf[0] == '@') privates.push_back(it->path() / "private" / file);
         }
         std::sort(privates.begin(), privates.end());
         for (const fs::path& p : privates)
-            if (fs::is_regular_file(p, ec)) return p.string();
+            if (fs::is_regular_file(p, ec)) return p.u8string();
     }
     return "";
 }
@@ -325,7 +335,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
         before.clear();
         // An input handed back as an output becomes a copy of its own.
         for (size_t i = 0; i < slots; ++i)
-            if (plhs[i] && !frame->created_here(plhs[i]) &&
+            if (plhs[i] && !frame->owns(plhs[i]) &&
                 std::find(inputs.begin(), inputs.end(), plhs[i]) != inputs.end())
                 plhs[i] = duplicate(plhs[i]);
         out.arrays_returned = frame->keep_outputs(plhs, slots);

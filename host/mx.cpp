@@ -252,7 +252,7 @@ struct Budget {
 };
 Budget budget;
 
-CallFrame::Impl* current_frame = nullptr;
+CallFrame* current_frame = nullptr;
 
 [[noreturn]] void out_of_memory()
 {
@@ -387,23 +387,23 @@ struct CallFrame::Impl {
     ArraySet created;
     size_t made = 0;
     size_t unreached = 0;
-    Impl* outer = nullptr;
+    CallFrame* outer = nullptr;
     bool recording = true;
 };
+
+CallFrame::Impl* CallFrame::spare_ = nullptr;
 
 namespace {
 
 void record(mxArray* a)
 {
     live_set().insert(a);
-    if (current_frame && current_frame->recording) {
-        try {
-            current_frame->created.insert(a);
-        } catch (...) {
-            live_set().erase(a);
-            throw;
-        }
-        ++current_frame->made;
+    if (!current_frame) return;
+    try {
+        current_frame->record(a);
+    } catch (...) {
+        live_set().erase(a);
+        throw;
     }
 }
 
@@ -411,26 +411,26 @@ void forget(const mxArray* a)
 {
     if (a == last_checked) last_checked = nullptr;
     live_set().erase(a);
-    for (CallFrame::Impl* f = current_frame; f; f = f->outer) f->created.erase(a);
+    if (current_frame) current_frame->forget(a);
+}
+
+// True when a call is open and `a` is not one of its arrays: an input, or
+// an array of the caller's.
+bool foreign_to_call(const mxArray* a)
+{
+    return current_frame && !current_frame->owns(a);
 }
 
 }  // namespace
 
-namespace {
-
-// The record of the last closed frame, kept for the next call to open.
-CallFrame::Impl* spare_frame = nullptr;
-
-}  // namespace
-
-CallFrame::CallFrame() : impl_(spare_frame ? spare_frame : new (std::nothrow) Impl)
+CallFrame::CallFrame() : impl_(spare_ ? spare_ : new (std::nothrow) Impl)
 {
     if (!impl_) out_of_memory();
-    spare_frame = nullptr;
+    spare_ = nullptr;
     impl_->made = 0;
     impl_->recording = true;
     impl_->outer = current_frame;
-    current_frame = impl_;
+    current_frame = this;
     if (!impl_->outer) {
         budget.serial += 1;
         budget.open = true;
@@ -449,13 +449,25 @@ CallFrame::~CallFrame()
     }
     current_frame = impl_->outer;
     if (!current_frame) budget.open = false;
-    if (spare_frame)
+    if (spare_)
         delete impl_;
     else
-        spare_frame = impl_;
+        spare_ = impl_;
 }
 
-bool CallFrame::created_here(const mxArray* a) const
+void CallFrame::record(const mxArray* a)
+{
+    if (!impl_->recording) return;
+    impl_->created.insert(a);
+    ++impl_->made;
+}
+
+void CallFrame::forget(const mxArray* a)
+{
+    for (CallFrame* f = this; f; f = f->impl_->outer) f->impl_->created.erase(a);
+}
+
+bool CallFrame::owns(const mxArray* a) const
 {
     return impl_->created.count(a) != 0;
 }
@@ -508,7 +520,7 @@ size_t CallFrame::keep(mxArray* const* outputs, size_t count)
     while (!pending.empty()) {
         const mxArray* a = pending.back();
         pending.pop_back();
-        if (!impl_->created.count(a))
+        if (!owns(a))
             host_fault("mexhost:foreignOutput", "an output holds an array that the call did not create");
         if (!reached.insert(a))
             host_fault("mexhost:sharedOutput", "one array is held in more than one place of the outputs");
@@ -827,7 +839,7 @@ void mxDestroyArray(mxArray* a)
 {
     if (!a) return;
     checked(a, "mxDestroyArray");
-    if (standin::current_frame && !standin::current_frame->created.count(a))
+    if (standin::foreign_to_call(a))
         standin::host_fault("mexhost:destroyForeign", "mxDestroyArray was given an array that the call did not create");
     standin::destroy(a);
 }
@@ -858,10 +870,10 @@ void mxSetCell_730(mxArray* c, size_t i, mxArray* value)
     if (value) checked(value, "mxSetCell");
     // Storing into an input would leave the caller's array holding one the
     // host frees when the call ends.
-    if (standin::current_frame && !standin::current_frame->created.count(c))
+    if (standin::foreign_to_call(c))
         standin::host_fault("mexhost:foreignCell", "mxSetCell was given a cell array that the call did not create");
     // A cell that held an input would free it with the cell.
-    if (value && standin::current_frame && !standin::current_frame->created.count(value))
+    if (value && standin::foreign_to_call(value))
         standin::host_fault("mexhost:foreignCell", "mxSetCell was given an array that the call did not create");
     *slot = value;
 }

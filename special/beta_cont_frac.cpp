@@ -6,8 +6,9 @@
 namespace {
 
 // 2^-970 - 2^-1022, two units in the last place below 2^-970.
-constexpr double CF_FLOOR = 0x1.ffffffffffffep-971;  // 1.0020841800044862e-292 0x034FFFFFFFFFFFFE
-constexpr double CF_TOLERANCE = 0x1p-52;             // 2.220446049250313e-16   0x3CB0000000000000
+constexpr double CF_FLOOR = 1.0020841800044862e-292;  // 0x034FFFFFFFFFFFFE
+// 2^-52.
+constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
 // Steps needed grow with the shapes: below the switch point x < (a + 1) /
 // (a + b + 2) the worst measured is about 4.4 * max(a, b)^(1/3) steps, 437
 // thousand at a = b = 1e15, and a few hundred for shapes up to 1e6. The limit

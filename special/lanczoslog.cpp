@@ -7,6 +7,7 @@ enum { OUT_VALUE = 0 };
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+    // The messages are fixed texts that callers match, odd wording and all.
     gate::check(nrhs == IN_COUNT, "Only input!");
     gate::check(!mxIsEmpty(prhs[IN_X]), "The first time series is empty!");
     gate::check_full_double(nrhs, prhs);

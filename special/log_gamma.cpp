@@ -6,19 +6,19 @@ namespace {
 
 // c_j, divided by x + j.
 constexpr double LG_SERIES[6] = {
-    0x1.30b869f76170ap+6,   //  76.18009172947146     0x40530B869F76170A
-    -0x1.5a0572b143656p+6,  // -86.50532032941678     0xC055A0572B143656
-    0x1.8039bf13b4cc6p+4,   //  24.01409824083091     0x4038039BF13B4CC6
-    -0x1.3b5348dcdcc8cp+0,  //  -1.231739572450155    0xBFF3B5348DCDCC8C
-    0x1.3cd7319ec12d8p-10,  //   0.001208650973866179 0x3F53CD7319EC12D8
-    -0x1.6a1181c0e9888p-18, //  -5.395239384953e-06   0xBED6A1181C0E9888
+    76.18009172947146,     // 0x40530B869F76170A
+    -86.50532032941678,    // 0xC055A0572B143656
+    24.01409824083091,     // 0x4038039BF13B4CC6
+    -1.231739572450155,    // 0xBFF3B5348DCDCC8C
+    0.001208650973866179,  // 0x3F53CD7319EC12D8
+    -5.395239384953e-06,   // 0xBED6A1181C0E9888
 };
-constexpr double LG_C0 = 0x1.00000000d0ec7p+0;  // 1.000000000190015 0x3FF00000000D0EC7
+constexpr double LG_C0 = 1.000000000190015;  // 0x3FF00000000D0EC7
 // One unit in the last place above the double nearest sqrt(2 pi)
 // (0x40040D931FF62705), which a run-time sqrt(2 pi) would give instead.
-constexpr double LG_SCALE = 0x1.40d931ff62706p+1;  // 2.5066282746310007 0x40040D931FF62706
-constexpr double LG_SHIFT = 5.5;                   // 0x4016000000000000
-constexpr double LG_HALF = 0.5;                    // 0x3FE0000000000000
+constexpr double LG_SCALE = 2.5066282746310007;  // 0x40040D931FF62706
+constexpr double LG_SHIFT = 5.5;  // 0x4016000000000000
+constexpr double LG_HALF = 0.5;   // 0x3FE0000000000000
 
 }  // namespace
 

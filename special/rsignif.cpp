@@ -1,8 +1,8 @@
 // [t, z] = rsignif(r, df, tiny) -> Student's t of r with df degrees of freedom
 // and Fisher's z of r, tiny added to both terms of each ratio.
-#include "corr_t.h"
 #include "fisher_z.h"
 #include "mexgate.h"
+#include "t_of_correlation.h"
 
 enum { IN_R = 0, IN_DF, IN_TINY, IN_COUNT };
 enum { OUT_T = 0, OUT_Z, OUT_COUNT };
@@ -21,6 +21,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* t = gate::new_scalar(&plhs[OUT_T]);
     double* z = nlhs >= OUT_COUNT ? gate::new_scalar(&plhs[OUT_Z]) : nullptr;
 
-    *t = corr_t(r, gate::scalar(prhs[IN_DF]), tiny);
+    *t = t_of_correlation(r, gate::scalar(prhs[IN_DF]), tiny);
     if (z) *z = fisher_z(r, tiny);
 }

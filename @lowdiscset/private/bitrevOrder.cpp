@@ -7,7 +7,7 @@
 #include "basePerm.h"
 #include "bitOps.h"
 
-enum { IN_BASES = 0, IN_TABLE, IN_END };
+enum { IN_BASES = 0, IN_TABLE, IN_COUNT };
 enum { OUT_RESULT = 0 };
 
 namespace {
@@ -47,7 +47,7 @@ const mxArray* storedPermutation(const mxArray* table, int k)
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    if (nrhs < 1 || nrhs > IN_END) {
+    if (nrhs < 1 || nrhs > IN_COUNT) {
         const numtbx::lowdiscset::NumInputsBitrevOrder id;
         mxErrMsgId(id);
     }

@@ -80,7 +80,14 @@ public:
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
 
-    bool created_here(const mxArray* a) const;
+    // Records a newly created array as the call's, unless the frame is
+    // making a budgeted copy. May throw std::bad_alloc, nothing recorded.
+    void record(const mxArray* a);
+    // Drops a freed array from this frame's record and every enclosing one's.
+    void forget(const mxArray* a);
+    // True when `a` was created while the frame was open and is still alive.
+    bool owns(const mxArray* a) const;
+
     // Arrays created while the frame was open, freed ones included.
     size_t created_count() const;
     // Frees the recorded arrays that `outputs` do not reach and returns how
@@ -98,11 +105,13 @@ public:
     // Bytes the live arrays of the open call take.
     size_t budget_used() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     size_t keep(mxArray* const* outputs, size_t count);
     Impl* impl_;
+    // The record of the last closed frame, kept for the next one to open,
+    // so that a call allocates no record of its own.
+    static Impl* spare_;
 };
 
 struct ArrayDeleter {

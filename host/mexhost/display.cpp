@@ -45,9 +45,12 @@ Style choose_style(const Values& values, size_t count, bool single_value)
         whole = whole && v == std::floor(v);
     }
     Style s;
+    // The bounds and the sense of each comparison are the host's: 1000 in
+    // place of 999.99995, or <= for <, moves values from one style to the
+    // other. Whole values below 1e9 show as integers; four decimals hold from
+    // 1e-3 up to where they would round to 1000.0000 (999.99995), a common
+    // scale takes over past that.
     if (whole && largest < 1e9) return s;
-    // The thresholds where the host moves from four decimals to a common
-    // scale: 999.99995 and above round to 1000.0000 in four decimals.
     if (largest >= 1e-3 && largest < 999.99995) {
         s.mode = Mode::Fixed;
         return s;
@@ -57,6 +60,8 @@ Style choose_style(const Values& values, size_t count, bool single_value)
         return s;
     }
     s.mode = Mode::Scaled;
+    // log10 can land on the wrong side of a power of ten; the two steps
+    // after it put p right and are not redundant.
     int p = static_cast<int>(std::floor(std::log10(largest)));
     if (std::pow(10.0, p + 1) <= largest) ++p;
     if (std::pow(10.0, p) > largest) --p;
@@ -105,7 +110,7 @@ size_t text_width(const std::string& s)
 {
     size_t w = 0;
     for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++w;
+        if (starts_character(c)) ++w;
     return w;
 }
 

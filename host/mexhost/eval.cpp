@@ -772,6 +772,9 @@ Value Evaluator::range(const Expr& e)
         n = std::round((b - a) / d);
         if (sig * (a + n * d - b) > tol) n = n - 1;
     }
+    // The same 2^48 as for a size. Written !(n < ...) so that a count whose
+    // arithmetic overflowed into NaN (a / d past the largest double) fails
+    // too; n >= 2^48 would let it through.
     if (!(n < 0x1p48)) fail(e.at, "Maximum variable size allowed by the program is exceeded.");
     double last = a + n * d;
     if (whole) last = std::floor(last);

@@ -21,6 +21,7 @@
 #include "mexloader.h"
 #include "session.h"
 #include "syntax.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -107,10 +108,8 @@ std::string point_at(const std::string& text, size_t pos)
     size_t line_end = text.find('\n', pos);
     if (line_end == std::string::npos) line_end = text.size();
     std::string caret;
-    for (size_t i = line_start; i < pos; ++i) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) caret += b == '\t' ? '\t' : ' ';
-    }
+    for (size_t i = line_start; i < pos; ++i)
+        if (mexhost::starts_character(text[i])) caret += text[i] == '\t' ? '\t' : ' ';
     std::string line = text.substr(line_start, line_end - line_start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return "    " + line + "\n    " + caret + "^\n";

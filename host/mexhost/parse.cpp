@@ -2,7 +2,6 @@
 // them starts. It makes no value; the evaluator does.
 #include "syntax.h"
 
-
 #include "number.h"
 #include "utf8.h"
 
@@ -16,7 +15,7 @@ void line_and_column(const std::string& text, size_t offset, size_t& line, size_
         if (text[i] == '\n') {
             ++line;
             column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        } else if (starts_character(text[i])) {
             ++column;
         }
     }

@@ -9,6 +9,10 @@
 
 namespace mexhost {
 
+// False for a UTF-8 continuation byte: counting the others counts characters,
+// the columns of a line.
+inline bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
 inline void append_utf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {

@@ -8,12 +8,12 @@
 #include <limits>
 
 #include "beta_cont_frac.h"
-#include "corr_t.h"
+#include "beta_front_factor.h"
 #include "fisher_z.h"
-#include "front_factor.h"
 #include "log_gamma.h"
 #include "series_stats.h"
-#include "tail_t.h"
+#include "t_of_correlation.h"
+#include "t_upper_tail.h"
 
 namespace fuzz {
 
@@ -535,7 +535,7 @@ Expected model(const Call& call, bool build)
     } else if (call.name == "tailt") {
         if (!numeric_checks(in, 2, "Two inputs!", {"t is empty!", "df is empty!"}, false, e)) return e;
         if (!build) return e;
-        e.outputs.push_back(scalar(tail_t(first(in[0]), first(in[1]))));
+        e.outputs.push_back(scalar(t_upper_tail(first(in[0]), first(in[1]))));
     } else if (call.name == "lanczoslog") {
         if (!numeric_checks(in, 1, "Only input!", {"The first time series is empty!"}, false, e)) return e;
         if (!build) return e;
@@ -545,7 +545,7 @@ Expected model(const Call& call, bool build)
                             {"The first input is empty!", "The second input is empty!", "The thrid input is empty!"}, false, e))
             return e;
         if (!build) return e;
-        e.outputs.push_back(scalar(front_factor(first(in[0]), first(in[1]), first(in[2]))));
+        e.outputs.push_back(scalar(beta_front_factor(first(in[0]), first(in[1]), first(in[2]))));
     } else if (call.name == "contfrac") {
         if (!numeric_checks(in, 3, "Three input!",
                             {"The first input is empty!", "The second input is empty!", "The third input is empty!"}, false, e))
@@ -557,7 +557,7 @@ Expected model(const Call& call, bool build)
                             false, e))
             return e;
         if (!build) return e;
-        e.outputs.push_back(scalar(corr_t(first(in[0]), first(in[1]), first(in[2]))));
+        e.outputs.push_back(scalar(t_of_correlation(first(in[0]), first(in[1]), first(in[2]))));
         if (call.nlhs >= 2) e.outputs.push_back(scalar(fisher_z(first(in[0]), first(in[2]))));
     }
     return e;

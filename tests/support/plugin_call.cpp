@@ -87,7 +87,6 @@ Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>
         r.message = o.message;
         r.identifier = o.identifier;
         r.host_fault = o.host_fault;
-        r.arrays_created = o.arrays_created;
         for (const ArrayPtr& a : o.outputs) r.outputs.push_back(read(a.get()));
         if (o.ok) {
             EXPECT_EQ(o.arrays_created, o.arrays_returned) << name << ": arrays created besides the outputs";

@@ -43,7 +43,6 @@ struct Result {
     std::string identifier;
     bool host_fault = false;
     std::vector<Value> outputs;
-    size_t arrays_created = 0;
 };
 
 // m-by-n double matrix from column-major values (zeros when none are given).

@@ -1,7 +1,8 @@
 #!/bin/sh
 # mexhost.exe under wine: a script with readmatrix gives the same JSON as the
 # Linux mexhost, a script file carries a call past the 32 K command line,
-# arguments arrive as UTF-8, and --isolate reports a crash as the call's error.
+# arguments arrive as UTF-8, --isolate reports a crash as the call's error, and
+# plug-ins load from a folder whose name is not ASCII.
 #
 # usage: mexhost_wine.sh WINE MEXHOST_EXE LINUX_MEXHOST WIN_FIXTURE_DIR DATA_CSV
 set -u
@@ -39,6 +40,16 @@ out=$("$WINE" "$EXE" --isolate --path "$FIXTURES" 'crasher(1)' 'x = crasher(0)' 
 check "a crash is the call's error" 'grep -q "crasher crashed: exception 0xC0000005" "$DIR/err" && grep -q "mexhost:crashed" "$DIR/err"'
 check "the call after a crash runs" '[ "$status" = 1 ] && printf "%s" "$out" | grep -q "^x ="'
 [ "$failed" = 0 ] || cat "$DIR/err"
+
+# A plug-in in a folder whose name is not ASCII, in this process and in an
+# isolated one: the loader hands Windows the name as UTF-16.
+mkdir "$DIR/dossier-é"
+cp "$FIXTURES/crasher.mexw64" "$DIR/dossier-é/"
+out=$("$WINE" "$EXE" --path "$DIR/dossier-é" 'x = crasher(0)' 2>&1)
+check "a plug-in found in a non-ASCII folder" 'printf "%s" "$out" | grep -q "^ *1$"'
+out2=$("$WINE" "$EXE" --isolate --path "$DIR/dossier-é" 'x = crasher(0)' 2>&1)
+check "the same folder through --isolate" 'printf "%s" "$out2" | grep -q "^ *1$"'
+[ "$failed" = 0 ] || printf '%s\n%s\n' "$out" "$out2"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,9 +1,9 @@
-#include "front_factor.h"
+#include "beta_front_factor.h"
 
 #include "crmath.h"
 #include "log_gamma.h"
 
-double front_factor(double a, double b, double x)
+double beta_front_factor(double a, double b, double x)
 {
     // log_gamma sees a + b rounded once.
     const double s = a + b;

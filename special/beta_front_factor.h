@@ -8,4 +8,4 @@
 // each log-gamma value).
 #pragma once
 
-double front_factor(double a, double b, double x);
+double beta_front_factor(double a, double b, double x);

@@ -1,4 +1,4 @@
-#include "tail_t.h"
+#include "t_upper_tail.h"
 
 #include <cmath>
 
@@ -33,7 +33,7 @@ double coefficient(const TailRow& r, double h)
 
 }  // namespace
 
-double tail_t(double t, double df)
+double t_upper_tail(double t, double df)
 {
     if (df <= TAIL_SENTINEL_DF) return TAIL_SENTINEL;
     const double u = std::fabs(t);
@@ -41,6 +41,8 @@ double tail_t(double t, double df)
     double a[5];
     for (int i = 0; i < 5; ++i) a[i] = coefficient(TAIL_ROWS[i], h);
     const double b = 1.0 + u * (a[0] + u * (a[1] + u * (a[2] + u * (a[3] + u * a[4]))));
+    // One correctly rounded power: b^-8 by repeated squaring or 1 / b^8
+    // rounds at every step and gives other bits.
     const double p = TAIL_HALF * crmath::pow_neg8(b);
     // A NaN t is not < 0 and keeps P.
     return t < 0.0 ? 1.0 - p : p;
