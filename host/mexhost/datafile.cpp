@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string_view>
@@ -15,16 +14,6 @@
 namespace mexhost {
 
 namespace {
-
-// The host's NaN, sign bit set.
-constexpr uint64_t NAN_BITS = 0xfff8000000000000ull;
-
-double host_nan()
-{
-    double v;
-    std::memcpy(&v, &NAN_BITS, sizeof v);
-    return v;
-}
 
 std::FILE* open_for_reading(const std::string& path)
 {

@@ -10,6 +10,7 @@
 
 #include "classes.h"
 #include "datafile.h"
+#include "number.h"
 #include "utf8.h"
 
 namespace mexhost {
@@ -27,17 +28,6 @@ ArrayPtr Value::take()
 }
 
 namespace {
-
-// Values the host's literals stand for; NaN has the sign bit set, as the
-// host's own NaN does.
-constexpr uint64_t NAN_BITS = 0xfff8000000000000ull;
-
-double nan_value()
-{
-    double v;
-    std::memcpy(&v, &NAN_BITS, sizeof v);
-    return v;
-}
 
 // The nearest single, with overflow to infinity stated rather than left to
 // the conversion.
@@ -639,7 +629,7 @@ Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vect
         mxClassID cls = mxDOUBLE_CLASS;
         dimensions(args, places, id, at, m, n, &cls);
         if ((is_nan || is_inf) && !is_float_class(cls)) fail(at, id + " takes 'double' or 'single'");
-        const double fill = id == "zeros" ? 0.0 : id == "ones" ? 1.0 : is_nan ? nan_value()
+        const double fill = id == "zeros" ? 0.0 : id == "ones" ? 1.0 : is_nan ? host_nan()
                                                                               : std::numeric_limits<double>::infinity();
         where_ = at;
         ArrayPtr a = new_array(cls, m, n, false);
@@ -753,7 +743,7 @@ Value Evaluator::range(const Expr& e)
     const double d = e.args.size() == 3 ? p[1] : 1.0;
     const double b = e.args.size() == 3 ? p[2] : p[1];
     where_ = e.at;
-    if (std::isnan(a) || std::isnan(d) || std::isnan(b)) return double_scalar(nan_value());
+    if (std::isnan(a) || std::isnan(d) || std::isnan(b)) return double_scalar(host_nan());
     if (d == 0 || (a < b && d < 0) || (b < a && d > 0)) return Value(new_array(mxDOUBLE_CLASS, 1, 0, false));
     if (std::isinf(a) || std::isinf(b)) fail(e.at, "Maximum variable size allowed by the program is exceeded.");
     if (std::isinf(d)) return double_scalar(a);

@@ -1,14 +1,26 @@
 // Decimal text to double: the correctly rounded value, and the infinity or
-// zero that a decimal beyond the range of doubles stands for.
+// zero that a decimal beyond the range of doubles stands for; the host's NaN.
 #pragma once
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <system_error>
 
 namespace mexhost {
+
+// The NaN that the host's literals, readers and conversions give: its sign
+// bit is set, as in the host's own NaN.
+inline double host_nan()
+{
+    constexpr uint64_t NAN_BITS = 0xfff8000000000000ull;
+    double v;
+    std::memcpy(&v, &NAN_BITS, sizeof v);
+    return v;
+}
 
 // The value of an unsigned decimal (digits, point, exponent) that
 // from_chars finds out of range: its decimal exponent tells an overflow
