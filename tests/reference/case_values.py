@@ -11,9 +11,10 @@ at 300 bits rounded once to the nearest double.
 
 Every value of a row that returns is checked: a bit pattern (0x...) must be
 the computed double, a decimal such as 0.5 or -1 must equal it, NaN must be
-NaN. --write rewrites bit patterns only. A row holding a bit pattern that
-this script cannot compute is an error: every bit pattern in these tables
-comes from here. Rows that end in an error are not looked at.
+NaN. --write rewrites bit patterns only. A returning row of these
+plug-ins that this script cannot compute (arguments other than literal
+numbers and matrices) is an error: every value in these tables comes from
+here. Rows that end in an error are not looked at.
 """
 import math
 import os
@@ -93,6 +94,15 @@ def cr_pow(x, y):
     return to_double(mpf(x) ** -8)
 
 
+def div(a, b):
+    """a / b as IEEE division: a zero divisor gives a signed Inf or NaN."""
+    if b == 0.0:
+        if a == 0.0 or math.isnan(a):
+            return math.nan
+        return math.copysign(math.inf, a) * math.copysign(1.0, b)
+    return a / b
+
+
 # --- the plug-ins in the written order ------------------------------------
 
 LG_SERIES = [76.18009172947146, -86.50532032941678, 24.01409824083091,
@@ -103,11 +113,11 @@ LG_SCALE = float.fromhex("0x1.40d931ff62706p+1")
 
 
 def lanczoslog(x):
-    s = LG_SERIES[0] / (x + 1.0)
+    s = div(LG_SERIES[0], x + 1.0)
     for j in range(2, 7):
-        s = s + LG_SERIES[j - 1] / (x + float(j))
+        s = s + div(LG_SERIES[j - 1], x + float(j))
     ser = s + LG_C0
-    q = (ser * LG_SCALE) / x
+    q = div(ser * LG_SCALE, x)
     u = x + 5.5
     w = x + 0.5
     return [cr_log(q) + ((w * cr_log(u)) - u)]
@@ -123,13 +133,13 @@ def frontfactor(a, b, x):
 def fisher_z(r, guard):
     p = (1.0 + r) + guard
     q = (1.0 - r) + guard
-    return cr_log(p / q) * 0.5
+    return cr_log(div(p, q)) * 0.5
 
 
 def rsignif(r, df, tiny):
     q = (1.0 - r) + tiny
     p = (1.0 + r) + tiny
-    return [r * cr_pow(df / (q * p), 0.5), fisher_z(r, tiny)]
+    return [r * cr_pow(div(df, q * p), 0.5), fisher_z(r, tiny)]
 
 
 TAIL_ROWS = [
@@ -145,12 +155,12 @@ def tailt(t, df):
     if df <= 4.0:
         return [99999.99]
     u = abs(t)
-    h = 1.0 / df
+    h = div(1.0, df)
     a = []
     for c0, c1, c2, c3, c4, p, q in TAIL_ROWS:
         n = c0 + h * (c1 + h * (c2 + h * (c3 + h * c4)))
         d = 1.0 - h * (p - h * q)
-        a.append(n / d)
+        a.append(div(n, d))
     b = 1.0 + u * (a[0] + u * (a[1] + u * (a[2] + u * (a[3] + u * a[4]))))
     p = 0.5 * cr_pow(b, -8.0)
     return [1.0 - p if t < 0.0 else p]
@@ -175,8 +185,8 @@ def pairstat(x, y, df):
         sumy = sumy + y[i]
     # A series whose elements all have the first one's bits has it as mean.
     same = lambda v: all(hexbits(e) == hexbits(v[0]) for e in v)
-    mx = x[0] if same(x) else sumx / count
-    my = y[0] if same(y) else sumy / count
+    mx = x[0] if same(x) else div(sumx, count)
+    my = y[0] if same(y) else div(sumy, count)
     sxx = syy = sxy = 0.0
     for i in range(n):
         dx = x[i] - mx
@@ -184,16 +194,16 @@ def pairstat(x, y, df):
         sxx = sxx + dx * dx
         syy = syy + dy * dy
         sxy = sxy + dx * dy
-    sx = ieee_sqrt(sxx / count)
-    sy = ieee_sqrt(syy / count)
+    sx = ieee_sqrt(div(sxx, count))
+    sy = ieee_sqrt(div(syy, count))
     guarded = lambda v: v + PAIRSTAT_GUARD if v == 0.0 else v
-    r = ((sxy / count) / guarded(sx)) / guarded(sy)
+    r = div(div(div(sxy, count), guarded(sx)), guarded(sy))
     # Clamped to [-1, 1]; a NaN stays (each comparison is false).
     r = -1.0 if r < -1.0 else r
     r = 1.0 if 1.0 < r else r
     p = (1.0 + r) + PAIRSTAT_GUARD
     q = (1.0 - r) + PAIRSTAT_GUARD
-    return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(df / (q * p)) * r]
+    return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(div(df, q * p)) * r]
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
@@ -207,21 +217,21 @@ def contfrac(a, b, x):
     qab = a + b
     qap = a + 1.0
     qam = a - 1.0
-    d = 1.0 / floored(1.0 - ((qab * x) / qap))
+    d = div(1.0, floored(1.0 - div(qab * x, qap)))
     c = 1.0
     f = d
     for m in range(1, CF_MAX_STEPS + 1):
         dm = float(m)
         m2 = float(2 * m)
-        alpha = ((dm * (b - dm)) * x) / ((qam + m2) * (a + m2))
+        alpha = div((dm * (b - dm)) * x, (qam + m2) * (a + m2))
         d = floored(1.0 + alpha * d)
-        c = floored(1.0 + alpha / c)
-        d = 1.0 / d
+        c = floored(1.0 + div(alpha, c))
+        d = div(1.0, d)
         f = (f * d) * c
-        alpha = -(((a + dm) * (qab + dm)) * x) / ((a + m2) * (qap + m2))
+        alpha = div(-(((a + dm) * (qab + dm)) * x), (a + m2) * (qap + m2))
         d = floored(1.0 + alpha * d)
-        c = floored(1.0 + alpha / c)
-        d = 1.0 / d
+        c = floored(1.0 + div(alpha, c))
+        d = div(1.0, d)
         delta = d * c
         f = f * delta
         if abs(delta - 1.0) <= CF_TOLERANCE:
@@ -313,9 +323,9 @@ def process(path, write):
         m = CALL.match(fields[0].strip())
         want = computed(m.group(1), split_args(m.group(2))) if m else None
         if want is None:
-            if HEX.search(fields[1]):
+            if HEX.search(fields[1]) or (m and m.group(1) in FUNCTIONS):
                 problems += 1
-                print("%s: a bit pattern this script does not compute" % where)
+                print("%s: a returning row this script does not compute" % where)
             continue
         slots = re.findall(r"\[([^\]]*)\]", fields[1])
         elems = " ".join(slots).split()
