@@ -26,7 +26,7 @@ configure:
 
 check: all
 	@if grep -q '^NUMTBX_HAVE_GTEST:INTERNAL=0' $(BUILD)/CMakeCache.txt; then \
-	  echo "make check needs GoogleTest (Debian: libgtest-dev); it was not found."; exit 1; fi
+	  echo "make check needs GoogleTest and nlohmann-json (Debian: libgtest-dev, nlohmann-json3-dev); one was not found."; exit 1; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h -E 'cases passed|checks: ' $(BUILD)/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: //' || true
 	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \

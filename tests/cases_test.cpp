@@ -1,4 +1,5 @@
-// The shared case table on the stand-in host.
+// The shared case table on the stand-in host, each outcome read back from
+// the JSON document mexhost --json writes, as on the other hosts.
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(CaseTable, EveryCasePassesOnTheStandInHost)
             ADD_FAILURE() << c.where << ": " << c.call << ": syntax error at column " << e.column << ": " << e.message;
             continue;
         }
-        const std::string diff = compare(c, support::call(call.function, call.nlhs(), call.input_pointers()),
+        const std::string diff = compare(c, support::call_through_json(call.function, call.nlhs(), call.input_pointers()),
                                          allowed_ulps(allowances, "stand-in", c.call));
         if (diff.empty())
             ++passed;

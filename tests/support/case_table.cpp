@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace support {
 
@@ -168,132 +169,27 @@ std::string compare_output(const ExpectedOutput& e, const Value& got, const std:
     return "";
 }
 
-// --- a small JSON reader for mexhost's documents --------------------------
+// --- mexhost's JSON documents --------------------------------------------------
 
-struct Json {
-    enum Type { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT } type = NUL;
-    double number = 0;
-    std::string string;
-    std::vector<Json> items;
-    std::map<std::string, Json> fields;
-
-    const Json& at(const std::string& key) const
-    {
-        auto it = fields.find(key);
-        if (type != OBJECT || it == fields.end()) throw std::runtime_error("JSON: no field '" + key + "'");
-        return it->second;
-    }
-    bool has(const std::string& key) const { return type == OBJECT && fields.count(key); }
-};
-
-struct JsonReader {
-    const std::string& s;
-    size_t i = 0;
-    [[noreturn]] void fail(const char* what)
-    {
-        throw std::runtime_error(std::string("JSON: ") + what + " at offset " + std::to_string(i));
-    }
-    void skip() { while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i; }
-    bool eat(char c)
-    {
-        skip();
-        if (i < s.size() && s[i] == c) { ++i; return true; }
-        return false;
-    }
-    std::string text()
-    {
-        if (!eat('"')) fail("expected a string");
-        std::string out;
-        while (i < s.size() && s[i] != '"') {
-            char c = s[i++];
-            if (c == '\\') {
-                if (i >= s.size()) fail("bad escape");
-                const char e = s[i++];
-                switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'u': {
-                    if (i + 4 > s.size()) fail("bad \\u escape");
-                    const unsigned code = static_cast<unsigned>(std::strtoul(s.substr(i, 4).c_str(), nullptr, 16));
-                    i += 4;
-                    if (code < 0x80) out += static_cast<char>(code);
-                    else if (code < 0x800) { out += static_cast<char>(0xc0 | (code >> 6)); out += static_cast<char>(0x80 | (code & 0x3f)); }
-                    else { out += static_cast<char>(0xe0 | (code >> 12)); out += static_cast<char>(0x80 | ((code >> 6) & 0x3f)); out += static_cast<char>(0x80 | (code & 0x3f)); }
-                    break;
-                }
-                default: out += e;
-                }
-            } else {
-                out += c;
-            }
-        }
-        if (!eat('"')) fail("unterminated string");
-        return out;
-    }
-    Json value()
-    {
-        skip();
-        Json j;
-        if (i >= s.size()) fail("unexpected end");
-        const char c = s[i];
-        if (c == '{') {
-            ++i;
-            j.type = Json::OBJECT;
-            if (eat('}')) return j;
-            do {
-                std::string key = text();
-                if (!eat(':')) fail("expected ':'");
-                j.fields[key] = value();
-            } while (eat(','));
-            if (!eat('}')) fail("expected '}'");
-        } else if (c == '[') {
-            ++i;
-            j.type = Json::ARRAY;
-            if (eat(']')) return j;
-            do j.items.push_back(value());
-            while (eat(','));
-            if (!eat(']')) fail("expected ']'");
-        } else if (c == '"') {
-            j.type = Json::STRING;
-            j.string = text();
-        } else if (s.compare(i, 4, "null") == 0) {
-            i += 4;
-        } else if (s.compare(i, 4, "true") == 0 || s.compare(i, 5, "false") == 0) {
-            j.type = Json::BOOL;
-            j.number = s[i] == 't';
-            i += s[i] == 't' ? 4 : 5;
-        } else {
-            char* end = nullptr;
-            j.type = Json::NUMBER;
-            j.number = std::strtod(s.c_str() + i, &end);
-            if (end == s.c_str() + i) fail("unexpected character");
-            i = static_cast<size_t>(end - s.c_str());
-        }
-        return j;
-    }
-};
-
-Value value_from_json(const Json& j)
+Value value_from_json(const nlohmann::json& j)
 {
     Value v;
-    if (j.type == Json::NUL) {
+    if (j.is_null()) {
         v.present = false;
         return v;
     }
-    const Json& size = j.at("size");
-    if (size.items.size() != 2) throw std::runtime_error("JSON: size is not [m, n]");
-    v.m = static_cast<size_t>(size.items[0].number);
-    v.n = static_cast<size_t>(size.items[1].number);
-    const std::string cls = j.at("class").string;
+    const nlohmann::json& size = j.at("size");
+    if (!size.is_array() || size.size() != 2) throw std::runtime_error("JSON: size is not [m, n]");
+    v.m = size[0].get<size_t>();
+    v.n = size[1].get<size_t>();
+    const std::string cls = j.at("class").get<std::string>();
     if (cls == "cell") {
         v.is_cell = true;
-        for (const Json& c : j.at("cells").items) v.cells.push_back(value_from_json(c));
+        for (const nlohmann::json& c : j.at("cells")) v.cells.push_back(value_from_json(c));
     } else {
         if (cls != "double") throw std::runtime_error("JSON: an output of class " + cls);
-        for (const Json& h : j.at("hex").items) v.v.push_back(from_bits(std::strtoull(h.string.c_str(), nullptr, 16)));
+        for (const nlohmann::json& h : j.at("hex"))
+            v.v.push_back(from_bits(std::strtoull(h.get<std::string>().c_str(), nullptr, 16)));
     }
     return v;
 }
@@ -406,17 +302,20 @@ std::string compare(const Case& c, const Result& got, uint64_t ulps)
 
 Result result_from_json(const std::string& json)
 {
-    JsonReader reader{json};
-    const Json doc = reader.value();
     Result r;
-    const Json& error = doc.at("error");
-    if (error.type == Json::OBJECT) {
-        r.message = error.at("message").string;
-        r.identifier = error.at("identifier").string;
-        return r;
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(json);
+        const nlohmann::json& error = doc.at("error");
+        if (error.is_object()) {
+            r.message = error.at("message").get<std::string>();
+            r.identifier = error.at("identifier").get<std::string>();
+            return r;
+        }
+        r.ok = true;
+        for (const nlohmann::json& o : doc.at("outputs")) r.outputs.push_back(value_from_json(o));
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("JSON: ") + e.what());
     }
-    r.ok = true;
-    for (const Json& o : doc.at("outputs").items) r.outputs.push_back(value_from_json(o));
     return r;
 }
 

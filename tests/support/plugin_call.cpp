@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
+#include "show.h"
+
 namespace support {
 
 namespace {
@@ -77,17 +80,19 @@ ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& i
     return a;
 }
 
-Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
+namespace {
+
+// The call with its checks; `read_back` turns the outcome into a Result
+// while the outputs are still alive.
+template <class ReadBack>
+Result checked_call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs, ReadBack read_back)
 {
     const size_t live_before = standin::live_arrays();
     Result r;
     {
         standin::CallOutcome o = loader().call(name, nlhs, inputs);
-        r.ok = o.ok;
-        r.message = o.message;
-        r.identifier = o.identifier;
+        r = read_back(o);
         r.host_fault = o.host_fault;
-        for (const ArrayPtr& a : o.outputs) r.outputs.push_back(read(a.get()));
         if (o.ok) {
             EXPECT_EQ(o.arrays_created, o.arrays_returned) << name << ": arrays created besides the outputs";
         } else if (!o.host_fault) {
@@ -99,6 +104,27 @@ Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>
     }
     EXPECT_EQ(standin::live_arrays(), live_before) << name << ": arrays left alive after the call";
     return r;
+}
+
+}  // namespace
+
+Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
+{
+    return checked_call(name, nlhs, inputs, [](const standin::CallOutcome& o) {
+        Result r;
+        r.ok = o.ok;
+        r.message = o.message;
+        r.identifier = o.identifier;
+        for (const ArrayPtr& a : o.outputs) r.outputs.push_back(read(a.get()));
+        return r;
+    });
+}
+
+Result call_through_json(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
+{
+    return checked_call(name, nlhs, inputs, [](const standin::CallOutcome& o) {
+        return result_from_json(mexhost::to_json(o));
+    });
 }
 
 Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs)

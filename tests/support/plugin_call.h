@@ -61,6 +61,9 @@ ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& i
 // outputs are read and freed.
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs);
+// The same call and checks, with the outcome read back from the JSON
+// document mexhost --json writes for it, as every other host's run is.
+Result call_through_json(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 
 // A call with these inputs must end through the plug-in's own error exit with
 // exactly this text.
