@@ -25,35 +25,44 @@ standin::Loader& fixtures()
     return loader;
 }
 
+ArrayPtr text(const char* s)
+{
+    return ArrayPtr(standin::create_char(s));
+}
+
 struct Misuse {
-    int what;
+    const char* what;
     int nlhs;
     const char* identifier;  // "" when the call must return normally
 };
 
 const Misuse misuses[] = {
-    {1, 0, "mexhost:outputSlots"},
-    {1, 2, "mexhost:outputSlots"},
-    {2, 2, "mexhost:unassignedOutputs"},
-    {3, 1, "mexhost:inputChanged"},
-    {4, 1, ""},  // the five matrices it dropped are freed by the host
-    {5, 1, "mexhost:foreignCell"},
-    {6, 1, "mexhost:sharedOutput"},
-    {7, 1, ""},  // the host hands back a copy
-    {8, 1, "mexhost:escapedException"},
-    {9, 1, "mexhost:cellIndex"},
-    {10, 1, "misbehave:late"},
-    {2, -3, ""},  // a negative count of outputs is taken as none
+    {"writePastSlots", 0, "mexhost:outputSlots"},
+    {"writePastSlots", 2, "mexhost:outputSlots"},
+    {"leaveSlotEmpty", 2, "mexhost:unassignedOutputs"},
+    {"changeInput", 1, "mexhost:inputChanged"},
+    {"changeInputThenFail", 1, "mexhost:inputChanged"},  // the change outranks the plug-in's own error
+    {"dropArrays", 1, ""},  // the five matrices it dropped are freed by the host
+    {"storeInputInCell", 1, "mexhost:foreignCell"},
+    {"oneArrayInTwoCells", 1, "mexhost:sharedOutput"},
+    {"returnInput", 1, ""},  // the host hands back a copy
+    {"throwException", 1, "mexhost:escapedException"},
+    {"readPastCell", 1, "mexhost:cellIndex"},
+    {"failAfterOutput", 1, "misbehave:late"},
+    {"destroyInput", 1, "mexhost:destroyForeign"},
+    {"useAfterDestroy", 1, "mexhost:deadArray"},
+    {"askAboutNull", 1, "mexhost:nullArray"},
+    {"leaveSlotEmpty", -3, ""},  // a negative count of outputs is taken as none
 };
 
 TEST(StandInHost, ReportsEachMisuseAndFreesWhatTheCallCreated)
 {
     for (const Misuse& m : misuses) {
-        SCOPED_TRACE("case " + std::to_string(m.what) + ", nlhs " + std::to_string(m.nlhs));
-        const ArrayPtr what = support::scalar(m.what);
+        SCOPED_TRACE(std::string(m.what) + ", nlhs " + std::to_string(m.nlhs));
+        const ArrayPtr what = text(m.what), number = support::scalar(7);
         const size_t before = standin::live_arrays();
         {
-            standin::CallOutcome o = fixtures().call("misbehave", m.nlhs, {what.get()});
+            standin::CallOutcome o = fixtures().call("misbehave", m.nlhs, {what.get(), number.get()});
             EXPECT_EQ(o.ok, *m.identifier == '\0') << o.message;
             EXPECT_EQ(o.identifier, m.identifier) << o.message;
             if (!o.ok) {
@@ -64,10 +73,38 @@ TEST(StandInHost, ReportsEachMisuseAndFreesWhatTheCallCreated)
     }
 }
 
+TEST(StandInHost, AChangedInputIsNamedEvenWhenThePluginEndsInAnError)
+{
+    for (const char* name : {"changeInput", "changeInputThenFail"}) {
+        SCOPED_TRACE(name);
+        const ArrayPtr what = text(name), number = support::scalar(7);
+        const standin::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), number.get()});
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.host_fault);
+        EXPECT_EQ(o.message, "misbehave changed input 2");
+    }
+}
+
+TEST(StandInHost, AnOutputKeptFromAnEarlierCallIsNotTheCallsToReturn)
+{
+    // The first call hands its output over; the plug-in keeps a pointer to
+    // it and returns it again, while the caller still holds it.
+    const ArrayPtr what = text("returnKeptOutput");
+    standin::CallOutcome first = fixtures().call("misbehave", 1, {what.get()});
+    ASSERT_TRUE(first.ok) << first.message;
+    const size_t before = standin::live_arrays();
+    const standin::CallOutcome again = fixtures().call("misbehave", 1, {what.get()});
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.identifier, "mexhost:foreignOutput") << again.message;
+    EXPECT_EQ(standin::live_arrays(), before);
+    // The caller's array is still whole.
+    EXPECT_EQ(mxGetM(first.outputs[0].get()), 1u);
+}
+
 TEST(StandInHost, RefusesToStoreIntoACellTheCallDidNotCreate)
 {
     // The input cell would hold an array the host frees when the call ends.
-    const ArrayPtr what = support::scalar(11);
+    const ArrayPtr what = text("storeIntoInputCell");
     const ArrayPtr cell(standin::create_cell(1, 1));
     const size_t before = standin::live_arrays();
     const standin::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), cell.get()});
@@ -89,7 +126,7 @@ constexpr size_t MB = size_t{1} << 20;
 TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
 {
     struct Case {
-        double rows, elements;  // misbehave(12, rows, elements): rows of 8 * elements bytes
+        double rows, elements;  // misbehave('makeRows', rows, elements): rows of 8 * elements bytes
         size_t matrix_elements; // a second input, copied for the unchanged-input check
         bool fits;
         const char* why;
@@ -104,7 +141,7 @@ TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
     const MemoryLimit limit(32 * MB);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const ArrayPtr what = support::scalar(12), rows = support::scalar(c.rows), n = support::scalar(c.elements);
+        const ArrayPtr what = text("makeRows"), rows = support::scalar(c.rows), n = support::scalar(c.elements);
         const ArrayPtr extra = support::matrix(1, c.matrix_elements);
         const size_t before = standin::live_arrays();
         {
@@ -123,7 +160,7 @@ TEST(StandInHost, TheMemoryLimitIsABudgetForAllArraysOfACall)
 TEST(StandInHost, ArraysHandedToTheCallerLeaveTheBudget)
 {
     const MemoryLimit limit(32 * MB);
-    const ArrayPtr what = support::scalar(12), rows = support::scalar(3), n = support::scalar(1 << 20);
+    const ArrayPtr what = text("makeRows"), rows = support::scalar(3), n = support::scalar(1 << 20);
     std::vector<standin::CallOutcome> kept;
     for (int i = 0; i < 4; ++i) {
         kept.push_back(fixtures().call("misbehave", 1, {what.get(), rows.get(), n.get()}));
@@ -133,7 +170,7 @@ TEST(StandInHost, ArraysHandedToTheCallerLeaveTheBudget)
 
 TEST(StandInHost, AnAbsurdCountOfOutputsIsRefusedBeforeAnythingIsSized)
 {
-    const ArrayPtr what = support::scalar(2);
+    const ArrayPtr what = text("leaveSlotEmpty");
     const int counts[] = {INT_MAX, 1 << 20, 4097};
     for (int nlhs : counts) {
         const standin::CallOutcome o = fixtures().call("misbehave", nlhs, {what.get()});
@@ -186,7 +223,7 @@ TEST(StandInHost, RunningOutInTheBookkeepingEndsTheCall)
 
 TEST(StandInHost, CountsWhatACallCreatesAndReturns)
 {
-    const ArrayPtr dropping = support::scalar(4), late = support::scalar(10);
+    const ArrayPtr dropping = text("dropArrays"), late = text("failAfterOutput");
     standin::CallOutcome o = fixtures().call("misbehave", 1, {dropping.get()});
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.arrays_created, 7u);
@@ -199,10 +236,10 @@ TEST(StandInHost, CountsWhatACallCreatesAndReturns)
 TEST(StandInHost, OutOfMemoryIsAnErrorExit)
 {
     // Copying the inputs for the unchanged-input check needs memory too.
-    const ArrayPtr big = support::matrix(1000, 1000);
+    const ArrayPtr what = text("leaveSlotEmpty"), big = support::matrix(1000, 1000);
     const size_t limit = standin::memory_limit();
     standin::set_memory_limit(1 << 20);
-    const standin::CallOutcome o = fixtures().call("misbehave", 1, {big.get()});
+    const standin::CallOutcome o = fixtures().call("misbehave", 1, {what.get(), big.get()});
     standin::set_memory_limit(limit);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, "mexhost:outOfMemory");

@@ -258,9 +258,11 @@ TEST(MexhostCli, OptionsAndTheirFaults)
         {"--memory-limit 1000000 'bitrevOrder(131072)'", 1, nullptr, "Out of memory."},
         {"--memory-limit=100000000 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
         // every call reports what it made and what it left unreachable:
-        // misbehave(4) makes 5 arrays it drops and a cell holding one
-        {"--json --path '" + fixtures + "' 'misbehave(4)'", 0, "\"arrays_created\": 7, \"arrays_leaked\": 5}", nullptr},
-        {"--json --path '" + fixtures + "' 'misbehave(10)'", 1, "\"arrays_created\": 1, \"arrays_leaked\": 0}", nullptr},
+        // dropArrays makes 5 arrays it drops and a cell holding one
+        {"--json --path '" + fixtures + "' \"misbehave('dropArrays')\"", 0, "\"arrays_created\": 7, \"arrays_leaked\": 5}",
+         nullptr},
+        {"--json --path '" + fixtures + "' \"misbehave('failAfterOutput')\"", 1,
+         "\"arrays_created\": 1, \"arrays_leaked\": 0}", nullptr},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.args);
@@ -272,6 +274,29 @@ TEST(MexhostCli, OptionsAndTheirFaults)
         if (c.in_err) {
             EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
         }
+    }
+}
+
+TEST(MexhostCli, AnErrorWithAnIdentifierNamesItOnALineOfItsOwn)
+{
+    // The host's own fault and a plug-in's identifier alike; an error with
+    // no identifier has no such line (pairstat's "Three input!" above).
+    const std::string path = std::string("--path '") + NUMTBX_FIXTURE_DIR + "' ";
+    struct Case {
+        const char* call;
+        const char* err;
+    };
+    const Case table[] = {
+        {"misbehave('destroyInput')",
+         "Error using misbehave\nmxDestroyArray was given an array that the call did not create\n"
+         "(identifier: mexhost:destroyForeign)\n"},
+        {"misbehave('failAfterOutput')", "Error using misbehave\nfailed after 1 outputs\n(identifier: misbehave:late)\n"},
+    };
+    for (const Case& c : table) {
+        const Outcome r = mexhost(path + "\"" + c.call + "\"");
+        EXPECT_EQ(r.status, 1) << c.call;
+        EXPECT_EQ(r.out, "") << c.call;
+        EXPECT_EQ(r.err, c.err) << c.call;
     }
 }
 

@@ -1,12 +1,13 @@
 #!/bin/sh
 # mexhost.exe under wine: a script with readmatrix gives the same JSON as the
 # Linux mexhost, a script file carries a call past the 32 K command line,
-# arguments arrive as UTF-8, --isolate reports a crash as the call's error, and
-# plug-ins load from a folder whose name is not ASCII.
+# arguments arrive as UTF-8, --isolate reports a crash as the call's error,
+# plug-ins load from a folder whose name is not ASCII, and each misuse of the
+# host is reported as on Linux.
 #
-# usage: mexhost_wine.sh WINE MEXHOST_EXE LINUX_MEXHOST WIN_FIXTURE_DIR DATA_CSV
+# usage: mexhost_wine.sh WINE MEXHOST_EXE LINUX_MEXHOST WIN_FIXTURE_DIR DATA_CSV LINUX_FIXTURE_DIR
 set -u
-WINE=$1 EXE=$2 LINUX=$3 FIXTURES=$4 DATA=$5
+WINE=$1 EXE=$2 LINUX=$3 FIXTURES=$4 DATA=$5 LINUX_FIXTURES=$6
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 failed=0 passed=0
@@ -50,6 +51,47 @@ check "a plug-in found in a non-ASCII folder" 'printf "%s" "$out" | grep -q "^ *
 out2=$("$WINE" "$EXE" --isolate --path "$DIR/dossier-é" 'x = crasher(0)' 2>&1)
 check "the same folder through --isolate" 'printf "%s" "$out2" | grep -q "^ *1$"'
 [ "$failed" = 0 ] || printf '%s\n%s\n' "$out" "$out2"
+
+# One misuse a line: the call, then the identifier it must end with ("-" for
+# a call that returns). The second returnKeptOutput hands back the output
+# that the first one's caller, k, still holds.
+cat >"$DIR/misuses" <<'END'
+misbehave('writePastSlots')	mexhost:outputSlots
+[a, b] = misbehave('leaveSlotEmpty')	mexhost:unassignedOutputs
+misbehave('changeInput', 7)	mexhost:inputChanged
+misbehave('changeInputThenFail', 7)	mexhost:inputChanged
+misbehave('dropArrays')	-
+misbehave('storeInputInCell')	mexhost:foreignCell
+misbehave('oneArrayInTwoCells')	mexhost:sharedOutput
+misbehave('returnInput')	-
+misbehave('throwException')	mexhost:escapedException
+misbehave('readPastCell')	mexhost:cellIndex
+misbehave('failAfterOutput')	misbehave:late
+misbehave('storeIntoInputCell', {1})	mexhost:foreignCell
+misbehave('destroyInput')	mexhost:destroyForeign
+misbehave('useAfterDestroy')	mexhost:deadArray
+misbehave('askAboutNull')	mexhost:nullArray
+k = misbehave('returnKeptOutput')	-
+misbehave('returnKeptOutput')	mexhost:foreignOutput
+END
+set --
+while IFS='	' read -r call id; do set -- "$@" "$call"; done <"$DIR/misuses"
+"$LINUX" --json --path "$LINUX_FIXTURES" "$@" >"$DIR/misuse_linux.json" 2>/dev/null
+"$WINE" "$EXE" --json --path "$FIXTURES" "$@" >"$DIR/misuse_wine.json" 2>"$DIR/misuse_wine.err"
+check "each misuse gives the same document as on Linux" \
+  'cmp -s "$DIR/misuse_linux.json" "$DIR/misuse_wine.json" && [ -s "$DIR/misuse_wine.json" ]'
+line=0
+while IFS='	' read -r call id; do
+  line=$((line + 1))
+  doc=$(sed -n "${line}p" "$DIR/misuse_wine.json")
+  if [ "$id" = - ]; then
+    check "$call returns" 'printf "%s" "$doc" | grep -q "\"error\": null"'
+  else
+    check "$call ends with $id" 'printf "%s" "$doc" | grep -qF "\"identifier\": \"$id\"}" &&
+      grep -qxF "(identifier: $id)" "$DIR/misuse_wine.err"'
+  fi
+done <"$DIR/misuses"
+[ "$failed" = 0 ] || { echo "linux:"; cat "$DIR/misuse_linux.json"; echo "wine:"; cat "$DIR/misuse_wine.json"; }
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
