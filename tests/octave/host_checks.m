@@ -1,25 +1,10 @@
-function [passed, failed] = host_checks()
+function checks = host_checks()
 % Checks that need the host language: inputs unchanged after a call, calls
 % that ask for no output, and agreement with the host's own functions
-% within the accuracy each plug-in promises.
+% within the accuracy each plug-in promises. Each check returns [ok, what];
+% run_checks runs them.
 checks = {@inputs_unchanged, @no_output_sets_ans, @bitrev_is_private, @lanczoslog_vs_gammaln, ...
           @incomplete_beta_vs_betainc, @pairstat_vs_corr, @tailt_vs_exact_tail, @rsignif_vs_atanh};
-passed = 0;
-failed = 0;
-for k = 1:numel(checks)
-    try
-        [ok, what] = checks{k}();
-    catch err
-        ok = false;
-        what = [func2str(checks{k}) ': ' err.message];
-    end
-    if ok
-        passed = passed + 1;
-    else
-        failed = failed + 1;
-        fprintf('FAIL check: %s\n', what);
-    end
-end
 end
 
 function [ok, what] = inputs_unchanged()

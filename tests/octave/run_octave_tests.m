@@ -28,10 +28,7 @@ cleanup = onCleanup(@() remove_folder(class_root));
 
 [passed, total] = run_cases(cases_dir);
 fprintf('%s: %d of %d cases passed\n', host_name(), passed, total);
-[checks_passed, checks_failed] = host_checks();
-[more_passed, more_failed] = toolbox_checks(cases_dir);
-checks_passed = checks_passed + more_passed;
-checks_failed = checks_failed + more_failed;
+[checks_passed, checks_failed] = run_checks([host_checks(), toolbox_checks(cases_dir)]);
 fprintf('%s checks: %d passed, %d failed\n', host_name(), checks_passed, checks_failed);
 status = double(passed ~= total || checks_failed > 0 || total == 0);
 end

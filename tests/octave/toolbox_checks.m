@@ -1,25 +1,10 @@
-function [passed, failed] = toolbox_checks(cases_dir)
+function checks = toolbox_checks(cases_dir)
 % Checks of the toolbox as its users meet it: help texts beside the
 % plug-ins, the point-set class @lowdiscset against a construction written
-% from the definition of the radical inverse.
+% from the definition of the radical inverse. Each check returns [ok, what];
+% run_checks runs them.
 checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
-passed = 0;
-failed = 0;
-for k = 1:numel(checks)
-    try
-        [ok, what] = checks{k}();
-    catch err
-        ok = false;
-        what = [func2str(checks{k}) ': ' err.message];
-    end
-    if ok
-        passed = passed + 1;
-    else
-        failed = failed + 1;
-        fprintf('FAIL check: %s\n', what);
-    end
-end
 end
 
 function names = public_functions()
