@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "crmath.h"
 #include "crmath_detail.h"
 
@@ -36,19 +37,8 @@ namespace llvm = NUMTBX_LLVMLIBC_NS;
 
 namespace {
 
-uint64_t bits(double x)
-{
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-double from_bits(uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
+using support::bits;
+using support::from_bits;
 
 bool same(double a, double b)
 {

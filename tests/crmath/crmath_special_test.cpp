@@ -1,11 +1,11 @@
 // Special values and a few exact results of the crmath functions. Finite
 // expected values are mpmath at 300 bits rounded once (tests/reference).
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "crmath.h"
 
 namespace {
@@ -13,19 +13,8 @@ namespace {
 const double INF = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-uint64_t bits(double x)
-{
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-double from_bits(uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
+using support::bits;
+using support::from_bits;
 
 struct Case {
     double x;

@@ -11,17 +11,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "case_table.h"
-
-extern char** environ;
+#include "program.h"
 
 namespace {
 
@@ -29,34 +23,6 @@ struct Call {
     int nout;
     std::string text;
 };
-
-// Runs argv without a shell and returns what it wrote on standard output.
-bool run(const std::vector<std::string>& args, std::string& out)
-{
-    int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fd[1]);
-    if (rc != 0) {
-        close(pipe_fd[0]);
-        return false;
-    }
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipe_fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(pipe_fd[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    return true;
-}
 
 // Nine significant digits: short literals, which every host reads as the
 // same double.
@@ -115,17 +81,6 @@ std::string line_of(const support::Result& r)
     return s;
 }
 
-std::vector<std::string> json_lines(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '{') lines.push_back(line);
-    }
-    return lines;
-}
-
 // The calls through mexhost (native or under wine), in chunks that keep each
 // command line well under the Windows limit of 32767 characters.
 bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>& calls, std::vector<std::string>& out)
@@ -143,8 +98,9 @@ bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>
             ++i;
         }
         std::string text;
-        if (!run(args, text)) return false;
-        const std::vector<std::string> docs = json_lines(text);
+        int status = 0;
+        if (!support::run_program(args, text, status)) return false;
+        const std::vector<std::string> docs = support::json_documents(text);
         if (docs.size() != i - first) {
             std::fprintf(stderr, "%s printed %zu documents for %zu calls\n", prefix[0].c_str(), docs.size(), i - first);
             return false;
@@ -176,9 +132,10 @@ int main(int argc, char** argv)
         for (const Call& c : calls) f << c.nout << '\t' << c.text << '\n';
     }
     std::string ignored;
+    int status = 0;
     const std::string eval = "addpath('" + std::string(argv[9]) + "'); addpath('" + argv[8] + "'); eval_calls('" +
                              work + "/hosts_agree_calls.txt', '" + work + "/hosts_agree_octave.txt');";
-    if (!run({argv[7], "--no-gui", "--norc", "--no-history", "--quiet", "--eval", eval}, ignored)) {
+    if (!support::run_program({argv[7], "--no-gui", "--norc", "--no-history", "--quiet", "--eval", eval}, ignored, status)) {
         std::fprintf(stderr, "cannot run %s\n", argv[7]);
         return 1;
     }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "beta_cont_frac.h"
+#include "bits.h"
 #include "beta_front_factor.h"
 #include "fisher_z.h"
 #include "log_gamma.h"
@@ -45,19 +46,7 @@ std::vector<double> ref_row(uint64_t b);
 
 namespace {
 
-double from_bits(uint64_t u)
-{
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
-uint64_t to_bits(double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using support::from_bits;
 
 struct Plugin {
     const char* name;
@@ -303,7 +292,7 @@ namespace {
 std::string hex(double v)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, to_bits(v));
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, support::bits(v));
     return text;
 }
 
@@ -578,7 +567,7 @@ bool model_equal(const mxArray* got, const mxArray* want)
     if (!real_full_double(got) || mxGetM(got) != mxGetM(want) || mxGetN(got) != mxGetN(want)) return false;
     for (size_t i = 0; i < mxGetNumberOfElements(want); ++i) {
         const double g = mxGetPr(got)[i], w = mxGetPr(want)[i];
-        if (to_bits(g) != to_bits(w) && !(std::isnan(g) && std::isnan(w))) return false;
+        if (support::bits(g) != support::bits(w) && !(std::isnan(g) && std::isnan(w))) return false;
     }
     return true;
 }

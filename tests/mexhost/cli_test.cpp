@@ -142,17 +142,36 @@ TEST(MexhostCli, ASyntaxErrorRunsNoCall)
               "                        ^\n");
 }
 
+// A command line, its exit status, and a text its standard output or its
+// standard error must hold (nullptr: not looked at).
+struct ArgsCase {
+    std::string args;
+    int status;
+    const char* in_out;
+    const char* in_err;
+};
+
+template <size_t N>
+void check_args(const ArgsCase (&table)[N])
+{
+    for (const ArgsCase& c : table) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = mexhost(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.in_out) {
+            EXPECT_NE(r.out.find(c.in_out), std::string::npos) << r.out;
+        }
+        if (c.in_err) {
+            EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(MexhostCli, UsageAndSearchPath)
 {
     const std::string empty = testing::TempDir() + "mexhost_cli_empty_dir";
     std::filesystem::create_directories(empty);
-    struct Case {
-        std::string args;
-        int status;
-        const char* in_out;
-        const char* in_err;
-    };
-    const Case table[] = {
+    const ArgsCase table[] = {
         {"--help", 0, "usage: mexhost", nullptr},
         {"", 2, nullptr, "usage: mexhost"},
         {"--frobnicate 'f'", 2, nullptr, "unknown option '--frobnicate'"},
@@ -161,17 +180,7 @@ TEST(MexhostCli, UsageAndSearchPath)
         // a given path replaces the default one
         {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function 'pairstat'"},
     };
-    for (const Case& c : table) {
-        SCOPED_TRACE(c.args);
-        const Outcome r = mexhost(c.args);
-        EXPECT_EQ(r.status, c.status);
-        if (c.in_out) {
-            EXPECT_NE(r.out.find(c.in_out), std::string::npos) << r.out;
-        }
-        if (c.in_err) {
-            EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
-        }
-    }
+    check_args(table);
 }
 
 TEST(MexhostCli, ScriptsFromAFileAndFromStandardInput)
@@ -241,13 +250,7 @@ TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
 TEST(MexhostCli, OptionsAndTheirFaults)
 {
     const std::string fixtures = NUMTBX_FIXTURE_DIR;
-    struct Case {
-        std::string args;
-        int status;
-        const char* in_out;
-        const char* in_err;
-    };
-    const Case table[] = {
+    const ArgsCase table[] = {
         {"--path /no/such/dir 'f(1)'", 2, nullptr, "the folder '/no/such/dir' does not exist"},
         {"-f /no/such/script.m", 2, nullptr, "cannot read the script '/no/such/script.m'"},
         {"-f", 2, nullptr, "-f needs a script file"},
@@ -264,17 +267,7 @@ TEST(MexhostCli, OptionsAndTheirFaults)
         {"--json --path '" + fixtures + "' \"misbehave('failAfterOutput')\"", 1,
          "\"arrays_created\": 1, \"arrays_leaked\": 0}", nullptr},
     };
-    for (const Case& c : table) {
-        SCOPED_TRACE(c.args);
-        const Outcome r = mexhost(c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        if (c.in_out) {
-            EXPECT_NE(r.out.find(c.in_out), std::string::npos) << r.out;
-        }
-        if (c.in_err) {
-            EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
-        }
-    }
+    check_args(table);
 }
 
 TEST(MexhostCli, AnErrorWithAnIdentifierNamesItOnALineOfItsOwn)

@@ -9,44 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "case_table.h"
-
-extern char** environ;
-
-namespace {
-
-// Runs argv without a shell and returns what it wrote on standard output.
-bool run(const std::vector<std::string>& args, std::string& out, int& status)
-{
-    int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fd[1]);
-    if (rc != 0) {
-        close(pipe_fd[0]);
-        return false;
-    }
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipe_fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(pipe_fd[0]);
-    waitpid(pid, &status, 0);
-    return true;
-}
-
-}  // namespace
+#include "program.h"
 
 int main(int argc, char** argv)
 {
@@ -70,18 +34,11 @@ int main(int argc, char** argv)
 
     std::string out;
     int status = 0;
-    if (!run(args, out, status)) {
+    if (!support::run_program(args, out, status)) {
         std::fprintf(stderr, "cannot run %s\n", args[0].c_str());
         return 1;
     }
-    std::vector<std::string> lines;
-    for (size_t b = 0, e; b < out.size(); b = e + 1) {
-        e = out.find('\n', b);
-        if (e == std::string::npos) e = out.size();
-        std::string line = out.substr(b, e - b);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '{') lines.push_back(line);
-    }
+    const std::vector<std::string> lines = support::json_documents(out);
     if (lines.size() != cases.size()) {
         std::fprintf(stderr, "mexhost.exe printed %zu JSON documents for %zu calls (status %d):\n%s\n", lines.size(),
                      cases.size(), status, out.c_str());

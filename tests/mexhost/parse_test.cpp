@@ -7,23 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "parse.h"
 
 namespace {
 
-uint64_t D(double v)
-{
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-uint64_t F(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+// Short names for the tables below.
+uint64_t D(double v) { return support::bits(v); }
+uint64_t F(float v) { return support::float_bits(v); }
 
 // The bit patterns of elements of size `size` at `data`, widened.
 std::vector<uint64_t> element_bits(const void* data, size_t count, size_t size)

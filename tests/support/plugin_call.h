@@ -8,25 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "mexloader.h"
 
 namespace support {
 
 using standin::ArrayPtr;
-
-inline uint64_t bits(double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
-inline double from_bits(uint64_t u)
-{
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
 
 // An output as read back: a double matrix, or a cell array of outputs.
 struct Value {
