@@ -1,20 +1,73 @@
-# numtbx_add_mex(NAME SOURCES src... [CLASS cls] [LARGE_DIMS] [MESSAGES] [NO_MEX] [CRMATH])
+# The toolbox: every plug-in and host-language file of this tree, recorded on
+# the target `toolbox` (properties NUMTBX_PLUGINS and NUMTBX_MFILES), which
+# builds them all. The builds for other hosts and the tests read the record
+# from there and from each plug-in's own target.
+add_custom_target(toolbox)
+
+# Fails the configure on arguments a function does not know.
+function(numtbx_check_arguments function prefix)
+  if(${prefix}_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${${prefix}_UNPARSED_ARGUMENTS}")
+  endif()
+  if(${prefix}_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${function}: no value after ${${prefix}_KEYWORDS_MISSING_VALUES}")
+  endif()
+endfunction()
+
+# numtbx_dependency_files(VAR_SOURCES VAR_INCLUDES lib...): the sources and
+# include folders that the INTERFACE libraries lib... (and the ones they
+# link) bring, for the builds that do not go through CMake's targets.
+function(numtbx_dependency_files var_sources var_includes)
+  set(sources "")
+  set(includes "")
+  foreach(lib ${ARGN})
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "numtbx_add_mex: DEPENDS ${lib} is not a library defined before the plug-in")
+    endif()
+    foreach(property INTERFACE_SOURCES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(${property} ${lib} ${property})
+      if(NOT ${property})
+        set(${property} "")
+      endif()
+    endforeach()
+    numtbx_dependency_files(linked_sources linked_includes ${INTERFACE_LINK_LIBRARIES})
+    list(APPEND sources ${INTERFACE_SOURCES} ${linked_sources})
+    list(APPEND includes ${INTERFACE_INCLUDE_DIRECTORIES} ${linked_includes})
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES includes)
+  set(${var_sources} ${sources} PARENT_SCOPE)
+  set(${var_includes} ${includes} PARENT_SCOPE)
+endfunction()
+
+# numtbx_add_mex(NAME SOURCES src... [DEPENDS lib...] [CLASS cls] [LARGE_DIMS] [MESSAGES] [NO_MEX])
 #
 # One plug-in for the host this tree is built for: a module library named
 # NAME.mexa64 (Linux) or NAME.mexw64 (Windows) that exports only mexFunction
 # (under symbol version MEX on Linux), placed in the toolbox folder or in
 # @CLASS/private below it.
+#   DEPENDS     INTERFACE libraries compiled into the plug-in: their include
+#               folders and sources (crmath, fisher_z)
 #   LARGE_DIMS  bind the 64-bit-dimension host functions (_730)
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex
-#   CRMATH      compile in the correctly rounded log, exp and powers (crmath/);
-#               their sources join the recorded sources of the plug-in
-# The call also records the plug-in for the Octave build (numtbx_octave_mex).
+# The include path is the folder of the call, gateway/, the stand-in host's
+# headers and what DEPENDS brings; nothing else.
 # A help file NAME.m beside the call's CMakeLists.txt goes beside the plug-in.
+#
+# What the builds with a host's own mex.h (Octave, its package, numtbx_build)
+# and the binary contract test need is recorded on the target:
+#   NUMTBX_HOST_SOURCES  absolute sources, with those of DEPENDS and, with
+#                        MESSAGES, the message classes compiled in
+#   NUMTBX_SOURCES       the same without the message classes
+#   NUMTBX_INCLUDES      the include folders, in order
+#   NUMTBX_CLASS, NUMTBX_LARGE_DIMS (0|1)
+#   NUMTBX_CONTRACT      NAME:CLASS:LARGE_DIMS:MEX:MESSAGES (tests/binary/check_contract.sh)
 function(numtbx_add_mex name)
-  cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX;CRMATH" "CLASS" "SOURCES" ${ARGN})
-  if(PLUGIN_CRMATH)
-    list(APPEND PLUGIN_SOURCES ${NUMTBX_CRMATH_SOURCES})
+  cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX" "CLASS" "SOURCES;DEPENDS" ${ARGN})
+  numtbx_check_arguments(numtbx_add_mex PLUGIN)
+  if(NOT PLUGIN_SOURCES)
+    message(FATAL_ERROR "numtbx_add_mex(${name}): no SOURCES")
   endif()
 
   set(dir "${NUMTBX_TOOLBOX_DIR}")
@@ -23,9 +76,7 @@ function(numtbx_add_mex name)
   endif()
 
   add_library(${name} MODULE ${PLUGIN_SOURCES})
-  target_include_directories(${name} PRIVATE
-    ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include ${PROJECT_SOURCE_DIR}/special
-    ${PROJECT_SOURCE_DIR}/correlation ${PROJECT_SOURCE_DIR}/crmath)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway)
   if(PLUGIN_LARGE_DIMS)
     target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
   endif()
@@ -38,7 +89,8 @@ function(numtbx_add_mex name)
     LIBRARY_OUTPUT_DIRECTORY "${dir}"
     RUNTIME_OUTPUT_DIRECTORY "${dir}")
 
-  set(libs mx)
+  # mx brings the stand-in host's headers (host/include).
+  set(libs mx ${PLUGIN_DEPENDS})
   if(NOT PLUGIN_NO_MEX)
     list(APPEND libs mex)
   endif()
@@ -72,27 +124,21 @@ function(numtbx_add_mex name)
     endif()
   endif()
 
-  set_property(GLOBAL APPEND PROPERTY NUMTBX_PLUGINS ${name})
   set(sources "")
   foreach(source ${PLUGIN_SOURCES})
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND sources "${source}")
   endforeach()
-  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES ${sources})
-  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS "${PLUGIN_CLASS}")
-  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES "${PLUGIN_MESSAGES}")
-  set_property(GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_LARGE_DIMS "${PLUGIN_LARGE_DIMS}")
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.m")
-    set(help_dest "")
-    if(PLUGIN_CLASS)
-      set(help_dest "@${PLUGIN_CLASS}/private")
-    endif()
-    numtbx_add_mfiles(DEST "${help_dest}" FILES "${name}.m")
-  endif()
-  # What the binary contract test expects of the built file.
-  set(relative "${name}${NUMTBX_MEX_SUFFIX}")
-  if(PLUGIN_CLASS)
-    set(relative "@${PLUGIN_CLASS}/private/${relative}")
+  numtbx_dependency_files(dependency_sources dependency_includes ${PLUGIN_DEPENDS})
+  list(APPEND sources ${dependency_sources})
+  set(includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include
+    ${dependency_includes})
+  list(REMOVE_DUPLICATES includes)
+  # A build with the host's own mex.h links no message library of ours: its
+  # classes and their base are compiled into the plug-in.
+  set(host_sources ${sources})
+  if(PLUGIN_MESSAGES)
+    list(APPEND host_sources ${PROJECT_SOURCE_DIR}/host/numtbx_msg/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
   endif()
   set(large 0)
   set(mex 1)
@@ -106,16 +152,33 @@ function(numtbx_add_mex name)
   if(PLUGIN_MESSAGES)
     set(msg 1)
   endif()
-  set_property(GLOBAL APPEND PROPERTY NUMTBX_PLUGIN_CONTRACTS "${name}:${PLUGIN_CLASS}:${large}:${mex}:${msg}")
+  set_target_properties(${name} PROPERTIES
+    NUMTBX_SOURCES "${sources}"
+    NUMTBX_HOST_SOURCES "${host_sources}"
+    NUMTBX_INCLUDES "${includes}"
+    NUMTBX_CLASS "${PLUGIN_CLASS}"
+    NUMTBX_LARGE_DIMS ${large}
+    NUMTBX_CONTRACT "${name}:${PLUGIN_CLASS}:${large}:${mex}:${msg}")
+  add_dependencies(toolbox ${name})
+  set_property(TARGET toolbox APPEND PROPERTY NUMTBX_PLUGINS ${name})
+
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.m")
+    set(help_dest "")
+    if(PLUGIN_CLASS)
+      set(help_dest DEST "@${PLUGIN_CLASS}/private")
+    endif()
+    numtbx_add_mfiles(${help_dest} FILES "${name}.m")
+  endif()
 endfunction()
 
 # numtbx_add_mfiles([DEST folder] FILES file...)
 #
 # Host-language files of the toolbox (help, classes, Contents.m), copied into
 # the toolbox folder (below DEST) and recorded for the Octave toolbox and the
-# Octave package as "source|destination".
+# Octave package as "source|destination" (property NUMTBX_MFILES of toolbox).
 function(numtbx_add_mfiles)
   cmake_parse_arguments(MFILES "" "DEST" "FILES" ${ARGN})
+  numtbx_check_arguments(numtbx_add_mfiles MFILES)
   foreach(file ${MFILES_FILES})
     get_filename_component(source "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_filename_component(file_name "${source}" NAME)
@@ -124,19 +187,23 @@ function(numtbx_add_mfiles)
       set(destination "${MFILES_DEST}/${file_name}")
     endif()
     configure_file("${source}" "${NUMTBX_TOOLBOX_DIR}/${destination}" COPYONLY)
-    set_property(GLOBAL APPEND PROPERTY NUMTBX_MFILES "${source}|${destination}")
+    set_property(TARGET toolbox APPEND PROPERTY NUMTBX_MFILES "${source}|${destination}")
   endforeach()
 endfunction()
 
-# numtbx_host_mex_sources(NAME VAR): the sources of plug-in NAME for a build
-# with the host's own mex.h (Octave, the package, numtbx_build). No message
-# library of ours is linked there: its classes and their base are compiled
-# into the plug-in.
-function(numtbx_host_mex_sources name var)
-  get_property(sources GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_SOURCES)
-  get_property(messages GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_MESSAGES)
-  if(messages)
-    list(APPEND sources ${PROJECT_SOURCE_DIR}/host/numtbx_msg/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
-  endif()
-  set(${var} ${sources} PARENT_SCOPE)
+# numtbx_plugins(VAR): the names (and targets) of every plug-in.
+function(numtbx_plugins var)
+  get_target_property(plugins toolbox NUMTBX_PLUGINS)
+  set(${var} ${plugins} PARENT_SCOPE)
+endfunction()
+
+# numtbx_plugin_contracts(VAR): the NUMTBX_CONTRACT of every plug-in.
+function(numtbx_plugin_contracts var)
+  numtbx_plugins(plugins)
+  set(contracts "")
+  foreach(name ${plugins})
+    get_target_property(contract ${name} NUMTBX_CONTRACT)
+    list(APPEND contracts ${contract})
+  endforeach()
+  set(${var} ${contracts} PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,8 @@
 # `make octave-pkg`: dist/numtbx-VERSION.tar.gz, an Octave package that pkg
 # install builds on the user's machine with mkoctfile. Everything in it comes
-# from what the plug-ins recorded (numtbx_add_mex, numtbx_add_mfiles): their
-# sources, include folders and help and class files.
+# from what the plug-ins recorded on their targets (numtbx_add_mex) and on
+# the target toolbox (numtbx_add_mfiles): their sources, include folders and
+# help and class files.
 #
 #   DESCRIPTION COPYING INDEX   package metadata (pkg/)
 #   inst/                       help files, Contents.m, @lowdiscset
@@ -11,6 +12,7 @@
 #   src/...                     the sources, in the layout of this tree
 #   src/numtbx_sources.txt      the same plug-in list for numtbx_build
 #   numtbx_build.m              builds the toolbox with a host's own mex command
+#                               (toolbox/numtbx_build.m.in, with our flags)
 set(NUMTBX_PKG_NAME numtbx-${PROJECT_VERSION})
 set(pkg_dist ${CMAKE_BINARY_DIR}/dist)
 set(pkg_generated ${CMAKE_BINARY_DIR}/pkg-generated)
@@ -18,16 +20,12 @@ string(TIMESTAMP NUMTBX_PKG_DATE "%Y-%m-%d" UTC)
 
 set(pkg_copies "")
 set(pkg_sources "")
-set(pkg_include_dirs ${PROJECT_SOURCE_DIR}/host/include)
-get_property(plugins GLOBAL PROPERTY NUMTBX_PLUGINS)
+set(pkg_include_dirs "")
+numtbx_plugins(plugins)
 foreach(name ${plugins})
-  get_target_property(dirs ${name} INCLUDE_DIRECTORIES)
-  foreach(dir ${dirs})
-    if(NOT dir MATCHES "\\$<")
-      list(APPEND pkg_include_dirs ${dir})
-    endif()
-  endforeach()
-  numtbx_host_mex_sources(${name} sources)
+  get_target_property(dirs ${name} NUMTBX_INCLUDES)
+  get_target_property(sources ${name} NUMTBX_HOST_SOURCES)
+  list(APPEND pkg_include_dirs ${dirs})
   list(APPEND pkg_sources ${sources})
 endforeach()
 list(REMOVE_DUPLICATES pkg_include_dirs)
@@ -62,13 +60,7 @@ foreach(file ${pkg_sources} ${pkg_headers})
     string(APPEND header_list " \\\n  ${rel}")
   endif()
 endforeach()
-set(include_flags "")
-set(manifest "# numtbx plug-ins: include FOLDER, or plugin NAME CLASS|- LARGE_DIMS(0|1) SOURCE...\n")
-foreach(dir ${pkg_include_dirs})
-  numtbx_pkg_relative(${dir} rel)
-  string(APPEND include_flags " -I${rel}")
-  string(APPEND manifest "include ${rel}\n")
-endforeach()
+set(manifest "# numtbx plug-ins: plugin NAME CLASS|- LARGE_DIMS(0|1) -IFOLDER... SOURCE...\n")
 
 # src/Makefile: each plug-in's objects in a folder of their own, so that a
 # parallel make never builds one object file for two plug-ins at once.
@@ -76,16 +68,23 @@ set(mk "# Run by Octave's pkg install (make in this folder, MKOCTFILE set by pkg
 string(APPEND mk "MKOCTFILE ?= mkoctfile\n")
 string(APPEND mk "# The arithmetic follows the written order of operations: no contraction\n")
 string(APPEND mk "# into fused multiply-adds, no value-changing optimisation.\n")
-string(APPEND mk "export CXXFLAGS := -O2 -ffp-contract=off -Wall\n")
-string(APPEND mk "FLAGS := -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST${include_flags}\n")
+string(APPEND mk "export CXXFLAGS := ${NUMTBX_HOST_CXXFLAGS}\n")
+string(APPEND mk "FLAGS := -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST\n")
 string(APPEND mk "HEADERS :=${header_list}\n\n")
 set(mk_all "")
 set(mk_rules "")
 set(mk_private "")
 foreach(name ${plugins})
-  numtbx_host_mex_sources(${name} sources)
-  get_property(class GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_CLASS)
-  get_property(large GLOBAL PROPERTY NUMTBX_PLUGIN_${name}_LARGE_DIMS)
+  get_target_property(sources ${name} NUMTBX_HOST_SOURCES)
+  get_target_property(includes ${name} NUMTBX_INCLUDES)
+  get_target_property(class ${name} NUMTBX_CLASS)
+  get_target_property(large_field ${name} NUMTBX_LARGE_DIMS)
+  # Each plug-in with its own include folders only.
+  set(include_flags "")
+  foreach(dir ${includes})
+    numtbx_pkg_relative(${dir} rel)
+    string(APPEND include_flags " -I${rel}")
+  endforeach()
   set(out ../inst/${name}.mex)
   if(class)
     set(out ../inst/@${class}/private/${name}.mex)
@@ -99,23 +98,20 @@ foreach(name ${plugins})
     string(REGEX REPLACE "\\.[^./]*$" ".o" object "obj/${name}/${rel}")
     string(APPEND objects " ${object}")
     string(APPEND rels " ${rel}")
-    string(APPEND mk_rules "${object}: ${rel} $(HEADERS)\n\t@mkdir -p $(@D)\n\t$(MKOCTFILE) --mex -c $(FLAGS) $< -o $@\n")
+    string(APPEND mk_rules "${object}: ${rel} $(HEADERS)\n\t@mkdir -p $(@D)\n\t$(MKOCTFILE) --mex -c $(FLAGS)${include_flags} $< -o $@\n")
   endforeach()
   string(APPEND mk_rules "${out}:${objects}\n\t@mkdir -p $(@D)\n\t$(MKOCTFILE) --mex $^ -o $@\n\n")
   set(class_field -)
   if(class)
     set(class_field ${class})
   endif()
-  set(large_field 0)
-  if(large)
-    set(large_field 1)
-  endif()
-  string(APPEND manifest "plugin ${name} ${class_field} ${large_field}${rels}\n")
+  string(APPEND manifest "plugin ${name} ${class_field} ${large_field}${include_flags}${rels}\n")
 endforeach()
 string(APPEND mk "all:${mk_all}\n\n${mk_rules}clean:\n\trm -rf obj${mk_private}\n\n.PHONY: all clean\n")
 file(GENERATE OUTPUT ${pkg_generated}/Makefile CONTENT "${mk}")
 file(GENERATE OUTPUT ${pkg_generated}/numtbx_sources.txt CONTENT "${manifest}")
 configure_file(${PROJECT_SOURCE_DIR}/pkg/DESCRIPTION.in ${pkg_generated}/DESCRIPTION @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m.in ${pkg_generated}/numtbx_build.m @ONLY)
 
 list(APPEND pkg_copies
   "${pkg_generated}/DESCRIPTION|DESCRIPTION"
@@ -123,8 +119,8 @@ list(APPEND pkg_copies
   "${PROJECT_SOURCE_DIR}/pkg/INDEX|INDEX"
   "${pkg_generated}/Makefile|src/Makefile"
   "${pkg_generated}/numtbx_sources.txt|src/numtbx_sources.txt"
-  "${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m|numtbx_build.m")
-get_property(mfiles GLOBAL PROPERTY NUMTBX_MFILES)
+  "${pkg_generated}/numtbx_build.m|numtbx_build.m")
+get_target_property(mfiles toolbox NUMTBX_MFILES)
 foreach(entry ${mfiles})
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 source)
