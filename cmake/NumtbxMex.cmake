@@ -69,6 +69,13 @@ function(numtbx_add_mex name)
   if(NOT PLUGIN_SOURCES)
     message(FATAL_ERROR "numtbx_add_mex(${name}): no SOURCES")
   endif()
+  # A keyword this function does not know, written after SOURCES, would be
+  # read as a source file.
+  foreach(source ${PLUGIN_SOURCES})
+    if(source MATCHES "^[A-Z][A-Z0-9_]*$")
+      message(FATAL_ERROR "numtbx_add_mex(${name}): unknown keyword ${source}")
+    endif()
+  endforeach()
 
   set(dir "${NUMTBX_TOOLBOX_DIR}")
   if(PLUGIN_CLASS)
