@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bitrev_reference.h"
 #include "plugin_call.h"
 
 using namespace support;
@@ -21,41 +22,6 @@ const double Inf = std::numeric_limits<double>::infinity();
 const std::string NO_PERM = "numtbx:lowdiscset:NoPermDataForBase";
 const std::string OUT_OF_MEMORY = "mexhost:outOfMemory";
 const std::string TOO_LARGE = "numtbx:lowdiscset:BaseTooLarge";
-
-// The definition, step by step, independent of the plug-in's word reversal.
-int refBitLength(uint64_t x)
-{
-    int count = 0;
-    while (x != 0) {
-        ++count;
-        x >>= 1;
-    }
-    return count;
-}
-
-uint64_t refBitReverse(uint64_t x, int k)
-{
-    if (x == 0 || k == 0) return 0;
-    uint64_t result = 0, mask = uint64_t{1} << (k - 1);
-    for (int i = 0; i < k; ++i) {
-        if (x & 1) result |= mask;
-        mask >>= 1;
-        x >>= 1;
-        if (x == 0) break;
-    }
-    return result;
-}
-
-std::vector<double> refRow(uint64_t b)
-{
-    const int k = refBitLength(b - 1);
-    std::vector<double> row;
-    for (uint64_t j = 0; row.size() < b; ++j) {
-        const uint64_t r = refBitReverse(j, k);
-        if (r < b) row.push_back(static_cast<double>(r));
-    }
-    return row;
-}
 
 // A 1-by-n cell array that takes over the given arrays (NULL leaves a cell empty).
 ArrayPtr table(std::vector<mxArray*> cells)
@@ -122,7 +88,7 @@ TEST(bitrevOrder, RowsMatchTheDefinition)
         std::sort(sorted.begin(), sorted.end());
         for (uint64_t v = 0; v < b; ++v)
             ASSERT_EQ(sorted[v], static_cast<double>(v)) << "base " << b << ": not each of 0 .. b-1 once";
-        ASSERT_EQ(row.v, refRow(b)) << "base " << b;
+        ASSERT_EQ(row.v, support::ref_row(b)) << "base " << b;
     }
 }
 
@@ -145,7 +111,7 @@ TEST(bitrevOrder, EveryBaseNearTheBlockSizesMatchesTheDefinition)
         ASSERT_TRUE(res.ok) << res.message;
         ASSERT_EQ(res.outputs.at(0).n, bases.size());
         for (size_t i = 0; i < bases.size(); ++i) {
-            expectRow(res.outputs[0].cells[i], refRow(static_cast<uint64_t>(bases[i])), "base " + show(bases[i]));
+            expectRow(res.outputs[0].cells[i], support::ref_row(static_cast<uint64_t>(bases[i])), "base " + show(bases[i]));
             if (HasFatalFailure()) return;
         }
     }
@@ -156,7 +122,7 @@ TEST(bitrevOrder, EveryBaseNearTheBlockSizesMatchesTheDefinition)
 TEST(bitrevOrder, TwoFormsAgreeOnAFullTable)
 {
     std::vector<mxArray*> cells;
-    for (int k = 1; k <= 10; ++k) cells.push_back(vals(refRow(uint64_t{1} << k)));
+    for (int k = 1; k <= 10; ++k) cells.push_back(vals(support::ref_row(uint64_t{1} << k)));
     const ArrayPtr tab = table(cells);
     std::vector<double> bases;
     for (int b = 2; b <= 1024; ++b) bases.push_back(b);

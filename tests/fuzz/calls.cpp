@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "beta_cont_frac.h"
+#include "bitrev_reference.h"
 #include "bits.h"
 #include "beta_front_factor.h"
 #include "fisher_z.h"
@@ -41,12 +42,11 @@ uint64_t SeededChoices::word()
     return z ^ (z >> 31);
 }
 
-// The permutation row of base b by the definition, step by step.
-std::vector<double> ref_row(uint64_t b);
-
 namespace {
 
 using support::from_bits;
+using support::ref_bit_length;
+using support::ref_row;
 
 struct Plugin {
     const char* name;
@@ -335,24 +335,6 @@ namespace {
 
 constexpr uint64_t MAX_ROW_VALUES = (uint64_t{1} << 60) - 1;
 
-int ref_bit_length(uint64_t x)
-{
-    int count = 0;
-    while (x != 0) {
-        ++count;
-        x >>= 1;
-    }
-    return count;
-}
-
-uint64_t ref_bit_reverse(uint64_t x, int k)
-{
-    uint64_t r = 0;
-    for (int m = 0; m < k; ++m)
-        if ((x >> m) & 1) r |= uint64_t{1} << (k - 1 - m);
-    return r;
-}
-
 // Truncation toward zero, saturated as a double converts to uint64.
 uint64_t ref_base(double v)
 {
@@ -360,21 +342,6 @@ uint64_t ref_base(double v)
     if (v >= 18446744073709551616.0) return UINT64_MAX;
     return v <= 0 ? 0 : static_cast<uint64_t>(v);
 }
-
-}  // namespace
-
-std::vector<double> ref_row(uint64_t b)
-{
-    const int k = ref_bit_length(b - 1);
-    std::vector<double> row;
-    for (uint64_t j = 0; row.size() < b; ++j) {
-        const uint64_t r = ref_bit_reverse(j, k);
-        if (r < b) row.push_back(static_cast<double>(r));
-    }
-    return row;
-}
-
-namespace {
 
 struct Expected {
     enum Kind { OUTPUTS, ERROR, HOST_FAULT, MAYBE_OUT_OF_MEMORY } kind = OUTPUTS;
