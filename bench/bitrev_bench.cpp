@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fixtures/fill_row.h"
 #include "mexloader.h"
 
 namespace {
@@ -53,19 +54,7 @@ void BM_calloc_fill(benchmark::State& state)
     const uint64_t n = static_cast<uint64_t>(state.range(0));
     for (auto _ : state) {
         double* out = static_cast<double*>(std::calloc(n, sizeof(double)));
-        double v0 = 0, v1 = 1, v2 = 2, v3 = 3;
-        uint64_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            out[i] = v0;
-            out[i + 1] = v1;
-            out[i + 2] = v2;
-            out[i + 3] = v3;
-            v0 += 4;
-            v1 += 4;
-            v2 += 4;
-            v3 += 4;
-        }
-        for (; i < n; ++i) out[i] = static_cast<double>(static_cast<int64_t>(i));
+        fill_counting(out, n);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
         std::free(out);
