@@ -32,7 +32,7 @@ double beta_cont_frac(double a, double b, double x)
     const double qab = a + b;
     const double qap = a + 1.0;
     const double qam = a - 1.0;
-    // e1 is folded into the start.
+    // The first term, -(a + b) x / (a + 1), is taken before the loop.
     double d = 1.0 / floored(1.0 - ((qab * x) / qap));
     double c = 1.0;
     double f = d;
@@ -51,7 +51,7 @@ double beta_cont_frac(double a, double b, double x)
         d = 1.0 / d;
         const double delta = d * c;
         f = f * delta;
-        // A NaN delta never passes.
+        // NaN compares false, so a NaN delta does not stop the loop here.
         if (std::fabs(delta - 1.0) <= CF_TOLERANCE) return f;
         // Once NaN, f stays NaN: no need to run out the steps.
         if (std::isnan(f)) break;

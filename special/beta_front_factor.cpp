@@ -5,7 +5,7 @@
 
 double beta_front_factor(double a, double b, double x)
 {
-    // log_gamma sees a + b rounded once.
+    // The sum is rounded to a double before log_gamma takes it.
     const double s = a + b;
     const double d = (log_gamma(s) - log_gamma(a)) - log_gamma(b);
     const double e = (d + a * crmath::log(x)) + b * crmath::log(1.0 - x);

@@ -1,5 +1,5 @@
-// contfrac(a, b, x) -> the continued fraction F of the regularized incomplete
-// beta function, I_x(a, b) = front factor * F / a.
+// contfrac(a, b, x) -> F, the Lentz continued fraction with which
+// I_x(a, b) = frontfactor(a, b, x) * F / a.
 #include "beta_cont_frac.h"
 #include "mexgate.h"
 
