@@ -490,11 +490,6 @@ ArrayPtr CallFrame::budgeted_copy(const mxArray* a)
     }
 }
 
-size_t CallFrame::budget_used() const
-{
-    return budget.open ? budget.used : 0;
-}
-
 size_t CallFrame::unreached_count() const
 {
     return impl_->unreached;

@@ -102,8 +102,6 @@ public:
     // is not recorded as the call's: the loader's own copy of an input. It
     // stops counting when it is freed or the frame closes.
     std::unique_ptr<mxArray, ArrayDeleter> budgeted_copy(const mxArray* a);
-    // Bytes the live arrays of the open call take.
-    size_t budget_used() const;
 
 private:
     struct Impl;
