@@ -624,26 +624,33 @@ mxArray* duplicate(const mxArray* a)
     }
     const size_t size = element_size(a->cls);
     const size_t count = stored_count(a);
-    const size_t index_bytes = a->sparse ? (a->nzmax + a->n + 1) * sizeof(size_t) : 0;
+    if (!a->sparse) {
+        // A full copy is made like a new array, small ones in the header.
+        mxArray* d = make(a->cls, a->m, a->n, a->im != nullptr);
+        if (count) {
+            std::memcpy(d->re, a->re, count * size);
+            if (a->im) std::memcpy(d->im, a->im, count * size);
+        }
+        return d;
+    }
+    const size_t index_bytes = (a->nzmax + a->n + 1) * sizeof(size_t);
     const size_t bytes = admit(a->im ? 2 * count : count, size, ARRAY_OVERHEAD + index_bytes);
     mxArray* d = blank(a->cls, bytes);
     try {
-        d->sparse = a->sparse;
+        d->sparse = true;
         d->m = a->m;
         d->n = a->n;
         d->nzmax = a->nzmax;
         d->re = zeroed(count, size);
-        if (a->re && count) std::memcpy(d->re, a->re, count * size);
+        std::memcpy(d->re, a->re, count * size);
         if (a->im) {
             d->im = zeroed(count, size);
-            if (count) std::memcpy(d->im, a->im, count * size);
+            std::memcpy(d->im, a->im, count * size);
         }
-        if (a->sparse) {
-            d->ir = static_cast<size_t*>(zeroed(a->nzmax, sizeof(size_t)));
-            d->jc = static_cast<size_t*>(zeroed(a->n + 1, sizeof(size_t)));
-            std::memcpy(d->ir, a->ir, a->nzmax * sizeof(size_t));
-            std::memcpy(d->jc, a->jc, (a->n + 1) * sizeof(size_t));
-        }
+        d->ir = static_cast<size_t*>(zeroed(a->nzmax, sizeof(size_t)));
+        d->jc = static_cast<size_t*>(zeroed(a->n + 1, sizeof(size_t)));
+        std::memcpy(d->ir, a->ir, a->nzmax * sizeof(size_t));
+        std::memcpy(d->jc, a->jc, (a->n + 1) * sizeof(size_t));
     } catch (...) {
         release(d);
         throw;
