@@ -179,29 +179,19 @@ def lanczoslog(rep, ours, octave):
     img = rep.plot(fig, "lanczoslog.png")
 
     # The ends of the range, found by bisection on the bit patterns.
-    def first_finite_above(lo, hi):
+    def finite_edge(lo, hi, finite_above):
+        """The last double on the finite side of the one change between lo and hi."""
         lo_b, hi_b = struct.unpack("<q", struct.pack("<d", lo))[0], struct.unpack("<q", struct.pack("<d", hi))[0]
         while hi_b - lo_b > 1:
             mid = (lo_b + hi_b) // 2
             v = struct.unpack("<d", struct.pack("<q", mid))[0]
-            if math.isfinite(ours.scalar("lanczoslog", [[v]])[0]):
+            if math.isfinite(ours.scalar("lanczoslog", [[v]])[0]) == finite_above:
                 hi_b = mid
             else:
                 lo_b = mid
-        return struct.unpack("<d", struct.pack("<q", hi_b))[0]
+        return struct.unpack("<d", struct.pack("<q", hi_b if finite_above else lo_b))[0]
 
-    def last_finite_below(lo, hi):
-        lo_b, hi_b = struct.unpack("<q", struct.pack("<d", lo))[0], struct.unpack("<q", struct.pack("<d", hi))[0]
-        while hi_b - lo_b > 1:
-            mid = (lo_b + hi_b) // 2
-            v = struct.unpack("<d", struct.pack("<q", mid))[0]
-            if math.isfinite(ours.scalar("lanczoslog", [[v]])[0]):
-                lo_b = mid
-            else:
-                hi_b = mid
-        return struct.unpack("<d", struct.pack("<q", lo_b))[0]
-
-    low = first_finite_above(1e-310, 1e-300)
+    low = finite_edge(1e-310, 1e-300, True)
     # Where ln Gamma itself leaves the double range.
     dbl_max = mp.mpf(2) ** 1024 * (1 - mp.mpf(2) ** -53)
     lo_t, hi_t = mp.mpf("2.5e305"), mp.mpf("2.6e305")
@@ -209,7 +199,7 @@ def lanczoslog(rep, ours, octave):
         mid = (lo_t + hi_t) / 2
         lo_t, hi_t = (mid, hi_t) if mp.loggamma(mid) < dbl_max else (lo_t, mid)
     top = lo_t
-    high = last_finite_below(1e300, 1e307)
+    high = finite_edge(1e300, 1e307, False)
     edges = [0.0, -0.0, 5e-324, low / 2, low, high, high * 1.01, math.inf, -0.5, -1.0, -1.5, -2.0, -2.5, math.nan]
     got = ours.scalar("lanczoslog", [[v] for v in edges])
     lines = ["| x | lanczoslog(x) | ln Γ(x) (ln |Γ(x)| for negative x) |", "|---|---|---|"]
