@@ -213,53 +213,48 @@ void report(const char* f, double x, double got, double want)
         std::printf("  %s(%a) = %a, expected %a\n", f, x, got, want);
 }
 
-void check_log(Tally& t, double x, bool alone)
-{
-    ++t.inputs;
-    const double want = llvm::log(x);
-    const double got = crmath::log(x);
-    if (!same(got, want)) {
-        ++t.differ;
-        report("log", x, got, want);
-    }
-    if (!(x > 0.0 && x < 1.0 / 0.0)) return;
-    double y;
-    if (!crmath::detail::log_fast(x, y)) {
-        ++t.declined;
-        if (!same(got, want)) ++t.declined_wrong;
-    }
-    if (alone) {
-        ++t.alone;
-        const double a = crmath::detail::log_accurate(x);
-        if (!same(a, want)) {
-            ++t.alone_wrong;
-            report("log_accurate", x, a, want);
-        }
-    }
-}
+// log or exp against LLVM libc, with its two paths on the inputs that take them.
+struct PathFn {
+    const char* name;
+    const char* accurate_name;
+    double (*ours)(double);
+    double (*truth)(double);
+    bool (*takes_paths)(double);
+    bool (*fast)(double, double&);
+    double (*accurate)(double);
+};
 
-void check_exp(Tally& t, double x, bool alone)
+const PathFn LOG{"log", "log_accurate", crmath::log, llvm::log, [](double x) { return x > 0.0 && x < 1.0 / 0.0; },
+                 crmath::detail::log_fast, crmath::detail::log_accurate};
+
+const PathFn EXP{"exp", "exp_accurate", crmath::exp, llvm::exp,
+                 [](double x) {
+                     using namespace crmath::tables;
+                     return x >= EXP_UNDERFLOW && x <= EXP_OVERFLOW && !(x > -TWO_M54 && x < TWO_M54);
+                 },
+                 crmath::detail::exp_fast, crmath::detail::exp_accurate};
+
+void check(const PathFn& f, Tally& t, double x, bool alone)
 {
     ++t.inputs;
-    const double want = llvm::exp(x);
-    const double got = crmath::exp(x);
+    const double want = f.truth(x);
+    const double got = f.ours(x);
     if (!same(got, want)) {
         ++t.differ;
-        report("exp", x, got, want);
+        report(f.name, x, got, want);
     }
-    using namespace crmath::tables;
-    if (!(x >= EXP_UNDERFLOW && x <= EXP_OVERFLOW) || (x > -TWO_M54 && x < TWO_M54)) return;
+    if (!f.takes_paths(x)) return;
     double y;
-    if (!crmath::detail::exp_fast(x, y)) {
+    if (!f.fast(x, y)) {
         ++t.declined;
         if (!same(got, want)) ++t.declined_wrong;
     }
     if (alone) {
         ++t.alone;
-        const double a = crmath::detail::exp_accurate(x);
+        const double a = f.accurate(x);
         if (!same(a, want)) {
             ++t.alone_wrong;
-            report("exp_accurate", x, a, want);
+            report(f.accurate_name, x, a, want);
         }
     }
 }
@@ -303,6 +298,20 @@ void check_pow_half(Tally& t, double x)
     }
 }
 
+// The inputs of a hard-to-round cases file, one number a line; '#' starts a
+// comment line.
+template <class F>
+void for_each_case(std::istream& in, F f)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        char* end = nullptr;
+        const double x = std::strtod(line.c_str(), &end);
+        if (end != line.c_str()) f(x);
+    }
+}
+
 int run_random(uint64_t count, uint64_t seed)
 {
     Tally tl{"log"}, te{"exp"}, tp{"pow(x, -8)"}, th{"pow(x, 0.5)"};
@@ -311,8 +320,8 @@ int run_random(uint64_t count, uint64_t seed)
     Gen g(seed);
     for (uint64_t i = 0; i < count; ++i) {
         const bool alone = (i & 7) == 0;
-        check_log(tl, log_input(g, i), alone);
-        check_exp(te, exp_input(g, i), alone);
+        check(LOG, tl, log_input(g, i), alone);
+        check(EXP, te, exp_input(g, i), alone);
         check_pow_neg8(tp, pow_input(g, i), alone);
         check_pow_half(th, i & 1 ? g.any() : g.uniform(0.0, 4.0));
     }
@@ -345,15 +354,10 @@ int run_libc(uint64_t count, const char* hard)
     uint64_t hard_inputs = 0;
     if (hard) {
         std::ifstream in(hard);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            char* end = nullptr;
-            const double x = std::strtod(line.c_str(), &end);
-            if (end == line.c_str()) continue;
+        for_each_case(in, [&](double x) {
             ++hard_inputs;
             note(0, "log", x, crmath::log(x), std::log(x));
-        }
+        });
     }
     std::printf("C library differs: log %" PRIu64 ", exp %" PRIu64 ", pow(x, -8) %" PRIu64 ", pow(x, 0.5) %" PRIu64
                 " (%" PRIu64 " random inputs each, %" PRIu64 " hard cases of log)\n",
@@ -371,14 +375,7 @@ int run_hard(const char* path)
         return 77;
     }
     Tally t{"log hard-to-round"};
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        char* end = nullptr;
-        const double x = std::strtod(line.c_str(), &end);
-        if (end == line.c_str()) continue;
-        check_log(t, x, true);
-    }
+    for_each_case(in, [&](double x) { check(LOG, t, x, true); });
     t.print();
     return t.ok() && t.inputs > 0 ? 0 : 1;
 }
