@@ -23,11 +23,13 @@
 %     "The second input is not a real full double array!"  B is complex, sparse or not double
 %     "The third input is not a real full double array!"   X is complex, sparse or not double
 %
-%   Accuracy: near full double precision where the fraction converges. The
-%   steps it needs grow roughly like sqrt(max(A, B)): a few hundred for A
-%   and B up to 1e6, about 440 thousand at A = B = 1e15. See
-%   docs/accuracy.md in the toolbox sources for where
-%   I_X = FRONTFACTOR * CONTFRAC / A is valid.
+%   Accuracy: each step rounds a little, so the relative error of F grows
+%   with the steps taken: within 2.6e-13 for A = B up to 1e6 at X = 1/2,
+%   about 7e-8 at A = B = 1e15. The steps grow roughly like the cube root
+%   of max(A, B): a few hundred for A and B up to 1e6, about 440 thousand
+%   at A = B = 1e15.
+%   See docs/accuracy.md in the toolbox sources for the measured errors and
+%   where I_X = FRONTFACTOR * CONTFRAC / A is valid.
 %
 %   Example:
 %     f = contfrac(2, 3, 0.2)
