@@ -3,7 +3,9 @@
 %   cell i holds, as a 1-by-b double row, the numbers 0 ... b - 1 in
 %   bit-reversal order for the base b = fix(BASES(i)): the k-bit reversals
 %   of 0, 1, 2, ..., k = ceil(log2(b)), that lie below b (base 5: 0 4 2 1 3).
-%   Base 0 gives a 1-by-0 row, base 1 the row 0.
+%   Base 0 gives a 1-by-0 row, base 1 the row 0. A base converts as to
+%   uint64: NaN and values at or below -1 count as 0, values from 2^64 on
+%   (Inf too) as 2^64 - 1.
 %
 %   ROW = BITREVORDER(BASE, TABLE) takes the row for one BASE from a table
 %   of stored permutations: TABLE{k} holds the permutation for bit length
@@ -18,7 +20,9 @@
 %                                             array (another class, sparse
 %                                             or complex)
 %     numtbx:lowdiscset:BaseTooLarge          the rows would hold more than
-%                                             2^60 - 1 values in all
+%                                             2^60 - 1 values in all; the
+%                                             message names the first base
+%                                             that passes it and its element
 %     numtbx:lowdiscset:OnlyOneBasePerm       two inputs, BASE with more
 %                                             than one element
 %     numtbx:lowdiscset:NoPermDataForBase     the table has no cell k
