@@ -33,7 +33,7 @@ const char USAGE[] =
     "Runs statements in the host's syntax: each CALL given on the command line,\n"
     "the script FILE, or a script read from standard input ('-'):\n"
     "  mexhost 'pairstat([1 2 3 4], [1 3 2 4], 2)'\n"
-    "  mexhost '[p, z] = rsignif(0.5, 10, 1e-20)'\n"
+    "  mexhost '[t, z] = rsignif(0.5, 10, 1e-20)'\n"
     "  mexhost -f analysis.m\n"
     "\n"
     "A script has one statement per line, or several separated by ',' or ';'; a\n"
