@@ -49,9 +49,7 @@ octave-demo: all
 accuracy: all
 	$(PYTHON) docs/make_accuracy.py --mexhost $(BUILD)/bin/mexhost
 
-# One table of ratios from one run (bench/report.py); Debian's python3 is
-# preferred, since python3-numpy and python3-scipy are what it imports.
-PYTHON ?= $(shell command -v /usr/bin/python3 || command -v python3)
+# One table of ratios from one run (bench/report.py).
 bench: all
 	@if [ -n "$(PYTHON)" ]; then $(PYTHON) bench/report.py $(BUILD); \
 	else for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true; fi
