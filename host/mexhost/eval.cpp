@@ -75,8 +75,6 @@ T int_from_u64(uint64_t v)
     return static_cast<T>(v);
 }
 
-double read_double(const void* data, mxClassID c, size_t i) { return element_value(data, c, i); }
-
 void write_double(void* data, mxClassID c, size_t i, double v)
 {
     visit_type(c, [&](auto t) {
@@ -173,7 +171,7 @@ ArrayPtr drop_zero_imaginary(ArrayPtr a)
     const mxClassID cls = mxGetClassID(a.get());
     const size_t count = count_of(a.get());
     for (size_t i = 0; i < count; ++i)
-        if (read_double(im_of(a.get()), cls, i) != 0.0) return a;
+        if (element_value(im_of(a.get()), cls, i) != 0.0) return a;
     ArrayPtr real = new_array(cls, rows_of(a.get()), cols_of(a.get()), false);
     if (count) std::memcpy(re_of(real.get()), re_of(a.get()), count * standin::element_size(cls));
     return real;
@@ -400,8 +398,8 @@ Value Evaluator::to_double_class(const mxArray* a)
     const mxClassID cls = mxGetClassID(a);
     ArrayPtr out = new_array(mxDOUBLE_CLASS, rows_of(a), cols_of(a), mxIsComplex(a));
     for (size_t i = 0, e = count_of(a); i < e; ++i) {
-        mxGetPr(out.get())[i] = read_double(re_of(a), cls, i);
-        if (im_of(a)) mxGetPi(out.get())[i] = read_double(im_of(a), cls, i);
+        mxGetPr(out.get())[i] = element_value(re_of(a), cls, i);
+        if (im_of(a)) mxGetPi(out.get())[i] = element_value(im_of(a), cls, i);
     }
     return Value(std::move(out));
 }
@@ -464,8 +462,8 @@ Value Evaluator::arithmetic(char op, Value va, Value vb, size_t at)
                 else r = w > u ? 0 : u - w;
                 write_u64(dst, cls, i, r);
             } else {
-                double u = dx ? read_double(dx, cx, ix) : 0.0;
-                double w = dy ? read_double(dy, cy, iy) : 0.0;
+                double u = dx ? element_value(dx, cx, ix) : 0.0;
+                double w = dy ? element_value(dy, cy, iy) : 0.0;
                 // Single arithmetic: both operands as singles first; the sum
                 // of two singles rounded from double is the single sum.
                 if (cls == mxSINGLE_CLASS) {
@@ -491,7 +489,7 @@ Value Evaluator::convert(Value v, mxClassID to, size_t at)
     if (to == mxLOGICAL_CLASS) {
         if (mxIsComplex(a)) fail(at, "Complex values cannot be converted to logicals.");
         for (size_t i = 0; i < count; ++i)
-            if (std::isnan(read_double(re_of(a), from, i))) fail(at, "NaN's cannot be converted to logicals.");
+            if (std::isnan(element_value(re_of(a), from, i))) fail(at, "NaN's cannot be converted to logicals.");
     }
     where_ = at;
     ArrayPtr out = new_array(to, rows_of(a), cols_of(a), mxIsComplex(a));
@@ -503,7 +501,7 @@ Value Evaluator::convert(Value v, mxClassID to, size_t at)
                 if (is_signed_int_class(from)) write_i64(dst, to, i, read_i64(src, from, i));
                 else write_u64(dst, to, i, read_u64(src, from, i));
             } else {
-                write_double(dst, to, i, read_double(src, from, i));
+                write_double(dst, to, i, element_value(src, from, i));
             }
         }
     }
@@ -514,7 +512,7 @@ size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
 {
     if (mxIsCell(v) || mxIsSparse(v) || mxIsComplex(v) || !is_arith_class(mxGetClassID(v)) || count_of(v) != 1)
         fail(at, "a size given to " + fn + " must be a real number");
-    const double d = read_double(re_of(v), mxGetClassID(v), 0);
+    const double d = element_value(re_of(v), mxGetClassID(v), 0);
     if (std::isnan(d)) fail(at, "a size given to " + fn + " must not be NaN");
     if (d != std::floor(d)) fail(at, "a size given to " + fn + " must be a whole number");
     if (d <= 0) return 0;
@@ -539,8 +537,8 @@ void Evaluator::dimensions(std::vector<Value>& args, std::vector<size_t>& places
     if (args.size() == 1) {
         const mxArray* v = args[0].get();
         if (count_of(v) == 2 && !mxIsCell(v) && !mxIsSparse(v) && is_arith_class(mxGetClassID(v))) {
-            Value first = double_scalar(read_double(re_of(v), mxGetClassID(v), 0));
-            Value second = double_scalar(read_double(re_of(v), mxGetClassID(v), 1));
+            Value first = double_scalar(element_value(re_of(v), mxGetClassID(v), 0));
+            Value second = double_scalar(element_value(re_of(v), mxGetClassID(v), 1));
             m = dimension(first.get(), places[0], fn);
             n = dimension(second.get(), places[0], fn);
         } else {
@@ -573,8 +571,8 @@ Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& pl
     where_ = at;
     ArrayPtr out = new_array(cls, rows_of(shape), cols_of(shape), true);
     for (size_t i = 0, e = count_of(shape); i < e; ++i) {
-        write_double(re_of(out.get()), cls, i, read_double(re_of(x), mxGetClassID(x), nx == 1 ? 0 : i));
-        if (y) write_double(im_of(out.get()), cls, i, read_double(re_of(y), mxGetClassID(y), ny == 1 ? 0 : i));
+        write_double(re_of(out.get()), cls, i, element_value(re_of(x), mxGetClassID(x), nx == 1 ? 0 : i));
+        if (y) write_double(im_of(out.get()), cls, i, element_value(re_of(y), mxGetClassID(y), ny == 1 ? 0 : i));
     }
     return Value(std::move(out));
 }
@@ -737,7 +735,7 @@ Value Evaluator::range(const Expr& e)
         const mxClassID c = mxGetClassID(a);
         if ((c != mxDOUBLE_CLASS && c != mxLOGICAL_CLASS) || mxIsSparse(a) || mxIsComplex(a) || count_of(a) != 1)
             fail(e.args[k].at, "a range takes real double scalars");
-        p[k] = read_double(re_of(a), c, 0);
+        p[k] = element_value(re_of(a), c, 0);
     }
     const double a = p[0];
     const double d = e.args.size() == 3 ? p[1] : 1.0;
@@ -878,7 +876,7 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
         } else {
             s.at.resize(count);
             for (size_t i = 0; i < count; ++i) {
-                const double d = read_double(re_of(x), c, i);
+                const double d = element_value(re_of(x), c, i);
                 if (!(d >= 1) || d != std::floor(d))
                     fail(arg.at, "Array indices must be positive integers or logical values.");
                 if (d > static_cast<double>(extent)) too_far(i);
