@@ -855,19 +855,18 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
         if (!is_arith_class(c) || mxIsSparse(x) || mxIsComplex(x))
             fail(arg.at, "Array indices must be positive integers or logical values.");
         const size_t count = count_of(x);
-        auto too_far = [&](size_t last) {
+        auto too_far = [&] {
             if (linear)
                 fail(arg.at, "Index exceeds the number of array elements. Index must not exceed " +
                                  std::to_string(extent) + ".");
             fail(arg.at, "Index in position " + std::to_string(k + 1) + " exceeds array bounds. Index must not exceed " +
                              std::to_string(extent) + ".");
-            (void)last;
         };
         if (c == mxLOGICAL_CLASS) {
             const uint8_t* mask = static_cast<const uint8_t*>(re_of(x));
             for (size_t i = 0; i < count; ++i)
                 if (mask[i]) {
-                    if (i >= extent) too_far(i);
+                    if (i >= extent) too_far();
                     s.at.push_back(i);
                 }
             const bool row = rows_of(x) == 1 && count > 0;
@@ -879,7 +878,7 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
                 const double d = element_value(re_of(x), c, i);
                 if (!(d >= 1) || d != std::floor(d))
                     fail(arg.at, "Array indices must be positive integers or logical values.");
-                if (d > static_cast<double>(extent)) too_far(i);
+                if (d > static_cast<double>(extent)) too_far();
                 s.at[i] = static_cast<size_t>(d) - 1;
             }
             s.m = rows_of(x);
