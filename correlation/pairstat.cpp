@@ -1,5 +1,6 @@
-// pairstat(x, y, df) -> [r, z, t]: Pearson's r of two series of equal
-// length, its Fisher z transform, and its Student t for df degrees of freedom.
+// pairstat(x, y, df) -> one 1-by-3 row [r z t]: Pearson's r of two series of
+// equal length, its Fisher z transform, and its Student t for df degrees of
+// freedom.
 #include "mexgate.h"
 #include "series_stats.h"
 
