@@ -4,6 +4,7 @@
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
 # make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
+# make check-fp-flags   the plug-ins and crmath built with FP_CHECK_FLAGS (GCC, Clang) give the normal bits
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -11,7 +12,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
+.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz check-fp-flags
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -61,6 +62,12 @@ check-asan:
 	$(CMAKE) -S . -B $(BUILD)/asan $(SANITIZE_CMAKE)
 	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+
+# A builder's flags that would change the bits of unprotected sources: the
+# check builds (build/fpflags-*) use them; no shipped build does.
+FP_CHECK_FLAGS = -O2 -march=haswell -ffp-contract=fast
+check-fp-flags: all
+	@sh tests/fpflags/check_fp_flags.sh $(BUILD) $(JOBS) "$(FP_CHECK_FLAGS)"
 
 SECONDS ?= 60
 SEED ?= 1

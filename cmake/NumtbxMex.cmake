@@ -14,6 +14,14 @@ function(numtbx_check_arguments function prefix)
   endif()
 endfunction()
 
+# numtbx_fp_check_flags(target): the check build's flags, after ours.
+function(numtbx_fp_check_flags target)
+  if(NUMTBX_FP_CHECK_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${NUMTBX_FP_CHECK_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+endfunction()
+
 # numtbx_dependency_files(VAR_SOURCES VAR_INCLUDES lib...): the sources and
 # include folders that the INTERFACE libraries lib... (and the ones they
 # link) bring, for the builds that do not go through CMake's targets.
@@ -52,7 +60,7 @@ endfunction()
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex
 # The include path is the folder of the call, gateway/, the stand-in host's
-# headers and what DEPENDS brings; nothing else.
+# headers, crmath/ (for fp_strict.h) and what DEPENDS brings; nothing else.
 # A help file NAME.m beside the call's CMakeLists.txt goes beside the plug-in.
 #
 # What the builds with a host's own mex.h (Octave, its package, numtbx_build)
@@ -83,10 +91,13 @@ function(numtbx_add_mex name)
   endif()
 
   add_library(${name} MODULE ${PLUGIN_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway)
+  # crmath/ for fp_strict.h, which every numeric source includes first.
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway
+    ${PROJECT_SOURCE_DIR}/crmath)
   if(PLUGIN_LARGE_DIMS)
     target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
   endif()
+  numtbx_fp_check_flags(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX "${NUMTBX_MEX_SUFFIX}"
@@ -139,7 +150,7 @@ function(numtbx_add_mex name)
   numtbx_dependency_files(dependency_sources dependency_includes ${PLUGIN_DEPENDS})
   list(APPEND sources ${dependency_sources})
   set(includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include
-    ${dependency_includes})
+    ${PROJECT_SOURCE_DIR}/crmath ${dependency_includes})
   list(REMOVE_DUPLICATES includes)
   # A build with the host's own mex.h links no message library of ours: its
   # classes and their base are compiled into the plug-in.

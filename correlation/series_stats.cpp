@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "series_stats.h"
 
 #include <algorithm>
@@ -79,3 +82,5 @@ SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
     s.t = std::sqrt(df / (q * p)) * s.r;
     return s;
 }
+
+NUMTBX_FP_STRICT_END

@@ -1,6 +1,9 @@
 // bitrevOrder(bases) -> 1-by-N cell array of permutation rows, one per base;
 // bitrevOrder(base, table) -> 1-by-b row cut from the stored permutation in
 // cell k of the table, k the base's bit length.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "mexgate.h"
 #include "numtbx_msg.h"
 
@@ -89,3 +92,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     plhs[OUT_RESULT] = filterBasePerm(b, stored);
 }
+
+NUMTBX_FP_STRICT_END
