@@ -69,7 +69,7 @@ endfunction()
 #                        MESSAGES, the message classes compiled in
 #   NUMTBX_SOURCES       the same without the message classes
 #   NUMTBX_INCLUDES      the include folders, in order
-#   NUMTBX_CLASS, NUMTBX_LARGE_DIMS (0|1)
+#   NUMTBX_CLASS, NUMTBX_LARGE_DIMS, NUMTBX_MESSAGES (0|1)
 #   NUMTBX_CONTRACT      NAME:CLASS:LARGE_DIMS:MEX:MESSAGES (tests/binary/check_contract.sh)
 function(numtbx_add_mex name)
   cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX" "CLASS" "SOURCES;DEPENDS" ${ARGN})
@@ -176,6 +176,7 @@ function(numtbx_add_mex name)
     NUMTBX_INCLUDES "${includes}"
     NUMTBX_CLASS "${PLUGIN_CLASS}"
     NUMTBX_LARGE_DIMS ${large}
+    NUMTBX_MESSAGES ${msg}
     NUMTBX_CONTRACT "${name}:${PLUGIN_CLASS}:${large}:${mex}:${msg}")
   add_dependencies(toolbox ${name})
   set_property(TARGET toolbox APPEND PROPERTY NUMTBX_PLUGINS ${name})
@@ -224,4 +225,36 @@ function(numtbx_plugin_contracts var)
     list(APPEND contracts ${contract})
   endforeach()
   set(${var} ${contracts} PARENT_SCOPE)
+endfunction()
+
+# numtbx_toolbox_files(VAR SUFFIX suffix [MESSAGE_LIBRARY file]): what a
+# toolbox folder for one host holds, and nothing else, as paths relative to
+# it: each plug-in NAME.suffix (in @CLASS/private for a class's), the
+# message library beside each plug-in that links it, every host-language file.
+function(numtbx_toolbox_files var)
+  cmake_parse_arguments(FILES "" "SUFFIX;MESSAGE_LIBRARY" "" ${ARGN})
+  numtbx_check_arguments(numtbx_toolbox_files FILES)
+  set(files "")
+  numtbx_plugins(plugins)
+  foreach(name ${plugins})
+    get_target_property(class ${name} NUMTBX_CLASS)
+    get_target_property(messages ${name} NUMTBX_MESSAGES)
+    set(dir "")
+    if(class)
+      set(dir "@${class}/private/")
+    endif()
+    list(APPEND files "${dir}${name}${FILES_SUFFIX}")
+    if(messages AND FILES_MESSAGE_LIBRARY)
+      list(APPEND files "${dir}${FILES_MESSAGE_LIBRARY}")
+    endif()
+  endforeach()
+  get_target_property(mfiles toolbox NUMTBX_MFILES)
+  foreach(entry ${mfiles})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 1 destination)
+    list(APPEND files "${destination}")
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  set(${var} ${files} PARENT_SCOPE)
 endfunction()
