@@ -69,9 +69,10 @@ void put(FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// One line that names what was wrong; the usage is one option away.
 int usage_error(const std::string& message)
 {
-    put(stderr, "mexhost: " + message + "\n" + USAGE);
+    put(stderr, "mexhost: " + message + "; try 'mexhost --help'\n");
     return 2;
 }
 
@@ -234,7 +235,7 @@ int run(const std::vector<std::string>& args, const char* argv0)
             if (value == "short") options.format = mexhost::Format::Short;
             else if (value == "long") options.format = mexhost::Format::Long;
             else if (value == "hex") options.format = mexhost::Format::Hex;
-            else return usage_error("unknown format '" + value + "': use short, long or hex");
+            else return usage_error("--format: unknown format '" + value + "' (short, long or hex)");
         } else if (option == "--memory-limit") {
             size_t bytes = 0;
             if (!take_value() || !parse_bytes(value, bytes))
@@ -251,7 +252,10 @@ int run(const std::vector<std::string>& args, const char* argv0)
 #if defined(_WIN32)
     if (!serve_handle.empty()) return mexhost::serve_isolated_call(serve_handle);
 #endif
-    if (sources.empty()) return usage_error("no call given");
+    if (sources.empty()) {
+        put(stderr, USAGE);
+        return 2;
+    }
 
     bool syntax_error = false;
     for (mexhost::Source& s : sources) {

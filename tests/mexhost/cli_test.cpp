@@ -174,13 +174,35 @@ TEST(MexhostCli, UsageAndSearchPath)
     const ArgsCase table[] = {
         {"--help", 0, "usage: mexhost", nullptr},
         {"", 2, nullptr, "usage: mexhost"},
-        {"--frobnicate 'f'", 2, nullptr, "unknown option '--frobnicate'"},
-        {"--format wide 'f'", 2, nullptr, "unknown format 'wide'"},
         {"'nosuchplugin(1)'", 1, nullptr, "Unrecognized function 'nosuchplugin'"},
         // a given path replaces the default one
         {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function 'pairstat'"},
     };
     check_args(table);
+}
+
+// A mistyped option gets one line that names it, not the whole usage.
+TEST(MexhostCli, AMistypedOptionGetsOneLine)
+{
+    const struct {
+        const char* args;
+        const char* err;
+    } table[] = {
+        {"--formt long 'f'", "mexhost: unknown option '--formt'; try 'mexhost --help'\n"},
+        {"--format LONG 'f'", "mexhost: --format: unknown format 'LONG' (short, long or hex); try 'mexhost --help'\n"},
+        {"'f' --format", "mexhost: --format needs short, long or hex; try 'mexhost --help'\n"},
+        {"--memory-limit 0 'f'",
+         "mexhost: --memory-limit needs a number of bytes (a whole number above 0); try 'mexhost --help'\n"},
+        {"--path", "mexhost: --path needs a folder; try 'mexhost --help'\n"},
+        {"-f", "mexhost: -f needs a script file; try 'mexhost --help'\n"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = mexhost(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(MexhostCli, ScriptsFromAFileAndFromStandardInput)
