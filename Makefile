@@ -45,7 +45,7 @@ demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost
 
 octave-demo: all
-	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
+	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); correlation_demo"
 
 accuracy: all
 	$(PYTHON) docs/make_accuracy.py --mexhost $(BUILD)/bin/mexhost
