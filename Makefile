@@ -1,6 +1,7 @@
 # make        build everything into build/
 # make check  build, then run every test
 # make demo   build, then run the demo analysis through mexhost
+# make dist   build, then write the release archive of the three toolbox folders
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
 # make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
@@ -12,7 +13,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz check-fp-flags
+.PHONY: all configure check check-math-full demo octave-demo octave-pkg dist bench accuracy clean check-asan fuzz check-fp-flags
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -28,10 +29,14 @@ configure:
 check: all
 	@if grep -q '^NUMTBX_HAVE_GTEST:INTERNAL=0' $(BUILD)/CMakeCache.txt; then \
 	  echo "make check needs GoogleTest and nlohmann-json (Debian: libgtest-dev, nlohmann-json3-dev); one was not found."; exit 1; fi
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@grep -h -E 'cases passed|checks: ' $(BUILD)/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: //' || true
-	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \
-	  echo "Hosts skipped (not installed):"; sed 's/^/  /' $(BUILD)/skipped-hosts.txt; fi
+	@{ cd $(BUILD) && ctest --output-on-failure -j $(JOBS); echo $$? > ctest-status.txt; } | tee $(BUILD)/ctest-output.txt
+	@sh tests/check_summary.sh $(BUILD) $(BUILD)/ctest-output.txt
+	@exit $$(cat $(BUILD)/ctest-status.txt)
+
+# The release archive build/dist/numtbx-VERSION-toolbox.tar.gz: the three
+# toolbox folders, README.md, LICENSE and the accuracy report.
+dist: all
+	$(CMAKE) --build $(BUILD) --target dist
 
 # The Octave package build/dist/numtbx-VERSION.tar.gz (pkg install builds it).
 octave-pkg: configure
