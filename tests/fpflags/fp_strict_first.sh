@@ -5,9 +5,11 @@
 # between. Then fp_strict.h itself: it compiles with our flags and refuses
 # x87 arithmetic.
 #
-# usage: fp_strict_first.sh CXX HEADER_DIR SOURCE...
-cxx=$1 header_dir=$2
-shift 2
+# usage: fp_strict_first.sh CXX GXX HEADER_DIR SOURCE...
+# GXX is GCC's g++ for the x87 probe (Clang refuses -mfpmath=387 on x86-64
+# itself), or - when there is none.
+cxx=$1 gxx=$2 header_dir=$3
+shift 3
 failures=0
 for source in "$@"; do
   problem=$(awk '
@@ -32,8 +34,10 @@ if ! "$cxx" -std=c++17 -O2 -ffp-contract=off -I"$header_dir" -c "$probe/probe.cp
   echo "FAIL: fp_strict.h does not compile with our flags"
   failures=$((failures + 1))
 fi
-# x87 arithmetic: FLT_EVAL_METHOD 2 (GCC; Clang refuses -mfpmath=387 on x86-64 itself).
-if "$cxx" -std=c++17 -mfpmath=387 -I"$header_dir" -c "$probe/probe.cpp" -o "$probe/x87.o" > "$probe/x87.log" 2>&1 ||
+# x87 arithmetic: FLT_EVAL_METHOD 2.
+if [ "$gxx" = - ]; then
+  echo "no g++ here: the x87 probe is skipped"
+elif "$gxx" -std=c++17 -mfpmath=387 -I"$header_dir" -c "$probe/probe.cpp" -o "$probe/x87.o" > "$probe/x87.log" 2>&1 ||
    ! grep -q 'FLT_EVAL_METHOD' "$probe/x87.log"; then
   echo "FAIL: fp_strict.h does not refuse x87 arithmetic (-mfpmath=387):"
   cat "$probe/x87.log"

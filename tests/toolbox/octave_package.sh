@@ -23,7 +23,7 @@ case "$mode" in
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
          exit(run_octave_tests('', '$cases', 'installed package (pkg install)'))"
     installed=$(ls -d "$place"/share/numtbx-*)
-    sh "$here/shipped_docs.sh" "$installed" "$installed"
+    sh "$here/shipped_docs.sh" "installed package" "$installed" "$installed"
     ;;
   build)
     tar xzf "$tarball" -C "$place"

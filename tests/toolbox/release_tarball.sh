@@ -16,7 +16,7 @@ failures=0
 for file in README.md LICENSE doc/accuracy.md toolbox toolbox-win64 toolbox-octave; do
   [ -e "$root/$file" ] || { echo "FAIL: the archive lacks $file"; failures=$((failures + 1)); }
 done
-sh "$here/shipped_docs.sh" "$root" "$root/toolbox" "$root/toolbox-win64" "$root/toolbox-octave" ||
+sh "$here/shipped_docs.sh" "release archive" "$root" "$root/toolbox" "$root/toolbox-win64" "$root/toolbox-octave" ||
   failures=$((failures + 1))
 what="release archive"
 bash "$here/copied_toolbox.sh" --here "$what" linux "$root/toolbox" "$cases" "$runner" "$mexhost" ||

@@ -3,9 +3,9 @@
 # HELP_DIR names lies below ROOT, and so does every image the shipped
 # Markdown files show.
 #
-# usage: shipped_docs.sh ROOT HELP_DIR...
-root=$1
-shift
+# usage: shipped_docs.sh WHAT ROOT HELP_DIR...   (WHAT names ROOT in the summary line)
+what=$1 root=$2
+shift 2
 failures=0
 named=$(find "$@" -name '*.m' -exec grep -h -o -E 'docs?/[A-Za-z0-9_./-]*[A-Za-z0-9_]' {} + | sort -u)
 [ -n "$named" ] || { echo "FAIL: no help file names the accuracy report"; failures=1; }
@@ -17,5 +17,5 @@ for md in $(find "$root/doc" -name '*.md' 2>/dev/null); do
     [ -f "$(dirname "$md")/$image" ] || { echo "FAIL: $md shows $image, which is not there"; failures=$((failures + 1)); }
   done
 done
-echo "shipped docs checks: $(echo "$named" | grep -c .) named by the help, $failures failure(s)"
+echo "shipped docs of the $what, checks: $(echo "$named" | grep -c .) named by the help, $failures failure(s)"
 [ "$failures" = 0 ]
