@@ -13,11 +13,11 @@
 //
 // GCC takes the contraction mode per function from its optimize pragma;
 // MSVC from fp_contract. Clang's -ffp-contract=fast lets the code generator
-// fuse whatever the pragmas say, so on x86 every function also loses the
-// FMA instructions (target "no-fma", which takes AVX-512 and FMA4 with it):
-// with no fused instruction there is nothing to contract into. Clang
-// applies such an attribute only between a push and a pop in the same
-// file, hence the pair of macros.
+// fuse whatever the pragmas say, so on x86 every function between the
+// macros also loses the FMA instructions (target "no-fma,no-fma4"; AVX-512
+// needs FMA and goes with it): with no fused instruction there is nothing
+// to contract into. Clang takes such an attribute for a whole region only
+// between a push and a pop in one file, hence the pair of macros.
 #pragma once
 
 #include <cfloat>

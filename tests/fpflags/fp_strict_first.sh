@@ -43,5 +43,7 @@ elif "$gxx" -std=c++17 -mfpmath=387 -I"$header_dir" -c "$probe/probe.cpp" -o "$p
   cat "$probe/x87.log"
   failures=$((failures + 1))
 fi
+[ "$failures" = 0 ] ||
+  echo "A numeric source starts with #include \"fp_strict.h\" and NUMTBX_FP_STRICT_BEGIN and ends with NUMTBX_FP_STRICT_END (crmath/fp_strict.h)."
 echo "fp_strict checks: $# sources, $failures failure(s)"
 [ "$failures" = 0 ]
