@@ -7,9 +7,10 @@
 build=$1 ctest_output=$2
 log=$build/Testing/Temporary/LastTest.log
 [ -f "$log" ] || exit 0
-# ctest's own list of the tests that did not run: "  12 - NAME (Skipped)".
+# ctest's own list of the tests that did not run: "  12 - NAME (Skipped)"
+# (or Disabled).
 skipped=$(sed -n '/^The following tests did not run:/,/^$/p' "$ctest_output" |
-  sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p')
+  sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p')
 awk -v skipped="$skipped" '
   BEGIN { n = split(skipped, list, "\n"); for (i = 1; i <= n; i++) if (list[i] != "") want[list[i]] = 1 }
   /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); next }
