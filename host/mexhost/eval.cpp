@@ -623,6 +623,7 @@ std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& 
 {
     if (args.size() != 1) fail(at, fn + " takes one input, the name of the file");
     const mxArray* v = args[0].get();
+    if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
     if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
     return utf8_text(v);
 }

@@ -278,6 +278,8 @@ TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
         {"x = 1;\n\n  y = [x; 1 2]", "t.m:3:11", "not consistent"},
         {"v = numel(1, 2)", "t.m:1:5", "numel takes one input"},
         {"v = size(1, 0)", "t.m:1:13", "positive integer"},
+        {"v = readmatrix('')", "t.m:1:16", "readmatrix was given an empty file name"},
+        {"v = load('')", "t.m:1:10", "load was given an empty file name"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.script);
