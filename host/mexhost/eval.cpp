@@ -277,6 +277,14 @@ Value Evaluator::eval(const Expr& e)
         if (!e.text.empty()) std::memcpy(re_of(a.get()), e.text.data(), e.text.size() * sizeof(uint16_t));
         return Value(std::move(a));
     }
+    case Kind::Numbers: {
+        const size_t m = e.numbers_rows, n = e.numbers.size() / m;
+        ArrayPtr a = new_array(mxDOUBLE_CLASS, m, n, false);
+        double* out = mxGetPr(a.get());
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j < n; ++j) out[j * m + i] = e.numbers[i * n + j];
+        return Value(std::move(a));
+    }
     case Kind::Matrix: return matrix(e);
     case Kind::Cell: return cell(e);
     case Kind::Name: return named(e);
