@@ -536,6 +536,7 @@ Value Evaluator::convert(Value v, mxClassID to, size_t at)
     if (mxIsSparse(a)) fail(at, std::string("cannot convert a sparse array to ") + to_name);
     const size_t count = count_of(a);
     if (to == mxLOGICAL_CLASS) {
+        if (from == mxCHAR_CLASS) fail(at, "Conversion to logical from char is not possible.");
         if (mxIsComplex(a)) fail(at, "Complex values cannot be converted to logicals.");
         for (size_t i = 0; i < count; ++i)
             if (std::isnan(element_value(re_of(a), from, i))) fail(at, "NaN's cannot be converted to logicals.");
@@ -798,7 +799,9 @@ Value Evaluator::range(const Expr& e)
 
     const double tol = 2.0 * 0x1p-52 * std::max(std::fabs(a), std::fabs(b));
     const double sig = d > 0 ? 1.0 : -1.0;
-    const bool whole = a == std::floor(a) && d == std::floor(d);
+    // Whole numbers below 2^53 count exactly; past it every double is whole
+    // and the quotients below would round.
+    const bool whole = a == std::floor(a) && d == std::floor(d) && std::max(std::fabs(a), std::fabs(b)) < 0x1p53;
     // Near the largest double b - a and a + n d may overflow where their
     // halves do not; halving is exact at that magnitude, so the halves give
     // the same rounding the sums would have had.
@@ -808,7 +811,7 @@ Value Evaluator::range(const Expr& e)
         return std::isinf(x) ? (a / 2 + k * (d / 2)) * 2 : x;
     };
     double n;  // intervals: one less than the elements
-    if (a == std::floor(a) && d == 1) {
+    if (whole && d == 1) {
         n = std::floor(b) - a;
     } else if (whole) {
         const double q = std::floor(a / d);
@@ -939,6 +942,8 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
             const bool row = rows_of(x) == 1 && count > 0;
             s.m = row ? 1 : s.at.size();
             s.n = row ? s.at.size() : 1;
+            // A single false selects nothing, of no shape: 0x0.
+            if (count == 1 && s.at.empty()) s.m = s.n = 0;
         } else {
             s.at.resize(count);
             for (size_t i = 0; i < count; ++i) {

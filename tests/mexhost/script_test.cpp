@@ -174,6 +174,10 @@ TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
         {"a = [1 2 3]; v = a([1; 2])", mxDOUBLE_CLASS, 1, 2, {D(1), D(2)}, {}},
         {"a = [1; 2; 3]; v = a([1 2])", mxDOUBLE_CLASS, 2, 1, {D(1), D(2)}, {}},
         {"s = 5; v = s([1; 1])", mxDOUBLE_CLASS, 2, 1, {D(5), D(5)}, {}},
+        // a single false selects nothing, 0x0, whatever the source
+        {"s = 5; v = s(false)", mxDOUBLE_CLASS, 0, 0, {}, {}},
+        {"a = [1 2 3]; v = a(false)", mxDOUBLE_CLASS, 0, 0, {}, {}},
+        {"a = [1 2 3]; v = a([false false])", mxDOUBLE_CLASS, 1, 0, {}, {}},
         {"a = 1:3; v = a()", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
         {"a = int8([5 -7]); v = a(2)", mxINT8_CLASS, 1, 1, {0xf9}, {}},
         {"a = 'hello'; v = a(2:3)", mxCHAR_CLASS, 1, 2, {'e', 'l'}, {}},
@@ -278,6 +282,7 @@ TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
         {"x = 1;\n\n  y = [x; 1 2]", "t.m:3:11", "not consistent"},
         {"v = numel(1, 2)", "t.m:1:5", "numel takes one input"},
         {"v = size(1, 0)", "t.m:1:13", "positive integer"},
+        {"v = logical('a')", "t.m:1:5", "Conversion to logical from char is not possible."},
         {"v = readmatrix('')", "t.m:1:16", "readmatrix was given an empty file name"},
         {"v = load('')", "t.m:1:10", "load was given an empty file name"},
     };
