@@ -799,9 +799,11 @@ Value Evaluator::range(const Expr& e)
 
     const double tol = 2.0 * 0x1p-52 * std::max(std::fabs(a), std::fabs(b));
     const double sig = d > 0 ? 1.0 : -1.0;
-    // Whole numbers below 2^53 count exactly; past it every double is whole
-    // and the quotients below would round.
-    const bool whole = a == std::floor(a) && d == std::floor(d) && std::max(std::fabs(a), std::fabs(b)) < 0x1p53;
+    const bool whole = a == std::floor(a) && d == std::floor(d);
+    // Whole numbers below 2^53 are counted exactly; past it the quotients
+    // of that count round (to a count of -1 for 1e16:-7:1e16), and the
+    // span is counted as for other numbers.
+    const bool small = std::max(std::fabs(a), std::fabs(b)) < 0x1p53;
     // Near the largest double b - a and a + n d may overflow where their
     // halves do not; halving is exact at that magnitude, so the halves give
     // the same rounding the sums would have had.
@@ -811,9 +813,9 @@ Value Evaluator::range(const Expr& e)
         return std::isinf(x) ? (a / 2 + k * (d / 2)) * 2 : x;
     };
     double n;  // intervals: one less than the elements
-    if (whole && d == 1) {
+    if (whole && small && d == 1) {
         n = std::floor(b) - a;
-    } else if (whole) {
+    } else if (whole && small) {
         const double q = std::floor(a / d);
         const double r = a - q * d;
         n = std::floor((b - r) / d) - q;
@@ -821,8 +823,8 @@ Value Evaluator::range(const Expr& e)
         n = std::round(span);
         if (sig * (along(n) - b) > tol) n = n - 1;
     }
-    // Past 2^53 the quotients above round, and may fall below the one
-    // element that a range whose ends are in order always has.
+    // A range whose ends are in order has one element at least, whatever
+    // the rounding of its count.
     if (n < 0) n = 0;
     // The same 2^48 as for a size. Written !(n < ...) so that a count whose
     // arithmetic overflowed into NaN (a / d past the largest double) fails

@@ -149,6 +149,8 @@ TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
         {"v = 1e16:-7:1e16", mxDOUBLE_CLASS, 1, 1, {D(1e16)}, {}},
         {"v = -1e16:7:-1e16", mxDOUBLE_CLASS, 1, 1, {D(-1e16)}, {}},
         {"v = 4e16:-9:4e16", mxDOUBLE_CLASS, 1, 1, {D(4e16)}, {}},
+        {"v = 1e16:7:10000000000000030", mxDOUBLE_CLASS, 1, 5,
+         {D(1e16), D(1e16 + 7), D(1e16 + 14), D(1e16 + 21), D(1e16 + 28)}, {}},
         // near the largest double: the mean of the ends, and the span, overflow
         {"v = 1e308:1e308", mxDOUBLE_CLASS, 1, 1, {D(1e308)}, {}},
         {"v = 1e308:1e307:1.2e308", mxDOUBLE_CLASS, 1, 3, {D(1e308), D(1.1e308), D(1.2e308)}, {}},
