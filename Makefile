@@ -4,7 +4,7 @@
 # make dist   build, then write the release archive of the three toolbox folders
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
-# make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
+# make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each, and the script driver N/2 (build/fuzz)
 # make check-fp-flags   the plug-ins and crmath built with FP_CHECK_FLAGS (GCC, Clang) give the normal bits
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -78,8 +78,9 @@ SECONDS ?= 60
 SEED ?= 1
 fuzz:
 	$(CMAKE) -S . -B $(BUILD)/fuzz $(SANITIZE_CMAKE) -DNUMTBX_FUZZ=ON
-	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS) --target random_calls fuzz_calls
+	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS) --target random_calls fuzz_calls random_scripts
 	$(BUILD)/fuzz/tests/fuzz/random_calls --seed $(SEED) --seconds $(SECONDS)
+	$(BUILD)/fuzz/tests/fuzz/random_scripts --seed $(SEED) --seconds $$(( ($(SECONDS) + 1) / 2 ))
 	mkdir -p $(BUILD)/fuzz/corpus
 	$(BUILD)/fuzz/tests/fuzz/fuzz_calls -max_total_time=$(SECONDS) -seed=$(SEED) -timeout=20 -rss_limit_mb=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/fuzz/corpus

@@ -68,7 +68,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         // cannot hold the rows.
         const size_t tooLarge = firstBaseTooLarge(bases, n);
         if (tooLarge < n) {
-            const numtbx::lowdiscset::BaseTooLarge id(truncateToBase(bases[tooLarge]), tooLarge + 1);
+            const numtbx::lowdiscset::BaseTooLarge id(bases[tooLarge], tooLarge + 1);
             mxErrMsgId(id);
         }
         mxArray* rows = mxCreateCellMatrix(1, n);
