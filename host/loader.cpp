@@ -311,7 +311,25 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
     // budget; they are freed before the frame closes.
     std::optional<CallFrame> frame(std::in_place);
     std::vector<ArrayPtr> before;
-    long changed = -1;
+    // How the call ends when it does not return its outputs: an input it
+    // changed, whatever else went wrong, or the error exit it took.
+    // Everything the call made is freed before the message is built.
+    auto failed = [&](const ErrorExit* exit) {
+        out.arrays_created = frame->created_count();
+        const long changed = options.strict ? changed_input(inputs, before) : -1;
+        before.clear();
+        frame.reset();
+        if (changed >= 0) {
+            out.message = name + " changed " + ordinal_input(static_cast<size_t>(changed));
+            out.identifier = "mexhost:inputChanged";
+            out.host_fault = true;
+        } else {
+            out.message = exit->message();
+            out.identifier = exit->identifier();
+            out.host_fault = exit->host_fault();
+        }
+        return std::move(out);
+    };
     try {
         if (options.strict) {
             before.reserve(inputs.size());
@@ -334,11 +352,12 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
             if (!plhs[i])
                 host_fault("mexhost:unassignedOutputs",
                            "One or more output arguments not assigned during call to '" + name + "'.");
-        if (options.strict) {
-            changed = changed_input(inputs, before);
-            if (changed >= 0) host_fault("mexhost:inputChanged", "");
-        }
-        before.clear();
+    } catch (const ErrorExit& e) {
+        return failed(&e);
+    }
+    if (options.strict && changed_input(inputs, before) >= 0) return failed(nullptr);
+    before.clear();
+    try {
         // An input handed back as an output becomes a copy of its own.
         for (size_t i = 0; i < slots; ++i)
             if (plhs[i] && !frame->owns(plhs[i]) &&
@@ -347,21 +366,7 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
         out.arrays_returned = frame->keep_outputs(plhs, slots);
         out.arrays_leaked = frame->unreached_count();
     } catch (const ErrorExit& e) {
-        out.arrays_created = frame->created_count();
-        if (options.strict && changed < 0 && !before.empty()) changed = changed_input(inputs, before);
-        // Everything the call made is freed before any message is built.
-        before.clear();
-        frame.reset();
-        if (changed >= 0) {
-            out.message = name + " changed " + ordinal_input(static_cast<size_t>(changed));
-            out.identifier = "mexhost:inputChanged";
-            out.host_fault = true;
-        } else {
-            out.message = e.message();
-            out.identifier = e.identifier();
-            out.host_fault = e.host_fault();
-        }
-        return out;
+        return failed(&e);
     }
 
     for (size_t i = 0; i < slots; ++i) out.outputs.emplace_back(plhs[i]);

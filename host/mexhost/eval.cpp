@@ -254,15 +254,23 @@ bool Evaluator::is_own_function(const std::string& name)
     return false;
 }
 
-Value Evaluator::value(const Expr& e)
+// A fault the host reports while a value is made (out of memory, a misuse
+// the array set refuses) ends the statement at the expression being made.
+template <class F>
+auto Evaluator::guarded(F&& f) -> decltype(f())
 {
     try {
-        return eval(e);
+        return f();
     } catch (const standin::ErrorExit& x) {
-        throw EvalError{x.message(), where_, true};
+        throw EvalError(x.message(), where_);
     } catch (const std::bad_alloc&) {
-        throw EvalError{"Out of memory.", where_, true};
+        throw EvalError("Out of memory.", where_);
     }
+}
+
+Value Evaluator::value(const Expr& e)
+{
+    return guarded([&] { return eval(e); });
 }
 
 Value Evaluator::eval(const Expr& e)
@@ -644,6 +652,8 @@ Value Evaluator::named(const Expr& e)
         if (!e.called) return Value::borrowed(var->second.get());
         return subscripted(e, var->second.get());
     }
+    // Inside an expression a plug-in call gives one value.
+    if (!is_own_function(e.name)) return Value(std::move(plugin_call(e, 1).outputs[0]));
     std::vector<Value> args;
     std::vector<size_t> places;
     for (const Expr& a : e.args) {
@@ -651,11 +661,34 @@ Value Evaluator::named(const Expr& e)
         places.push_back(a.at);
     }
     where_ = e.at;
-    if (is_own_function(e.name)) return own_function(e, args, places);
-    if (!call_) fail(e.at, "unknown name '" + e.name + "': only literal values can be given");
+    return own_function(e, args, places);
+}
+
+bool Evaluator::is_plugin_call(const Expr& e) const
+{
+    return e.kind == Kind::Name && !vars_.count(e.name) && !is_own_function(e.name);
+}
+
+// The call with its inputs made first; one that failed ends the statement
+// with the loader's outcome as it is.
+standin::CallOutcome Evaluator::plugin_call(const Expr& e, int nlhs)
+{
+    std::vector<Value> args;
     std::vector<const mxArray*> inputs;
-    for (const Value& v : args) inputs.push_back(v.get());
-    return Value(call_(e.name, inputs, e.at));
+    for (const Expr& a : e.args) {
+        args.push_back(eval(a));
+        inputs.push_back(args.back().get());
+    }
+    where_ = e.at;
+    standin::CallOutcome o = call_(e.name, nlhs, inputs);
+    if (!o.ok) {
+        EvalError failed(std::move(o.message), e.at, std::move(o.identifier));
+        failed.function = e.name;
+        failed.arrays_created = o.arrays_created;
+        failed.arrays_leaked = o.arrays_leaked;
+        throw failed;
+    }
+    return o;
 }
 
 Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places)
@@ -748,29 +781,33 @@ Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vect
     fail(at, "unknown name '" + id + "'");
 }
 
-std::vector<ArrayPtr> Evaluator::outputs(const Expr& e, size_t count)
+Outputs Evaluator::outputs(const Expr& e, int nlhs)
 {
-    try {
+    return guarded([&] {
         where_ = e.at;
-        if (e.kind == Kind::Name && e.name == "size" && !vars_.count(e.name) && e.args.size() == 1) {
+        Outputs out;
+        if (is_plugin_call(e)) {
+            standin::CallOutcome o = plugin_call(e, nlhs);
+            out.arrays = std::move(o.outputs);
+            out.from_call = true;
+            out.arrays_created = o.arrays_created;
+            out.arrays_leaked = o.arrays_leaked;
+            return out;
+        }
+        const size_t count = static_cast<size_t>(std::max(1, nlhs));
+        if (count > 1 && e.kind == Kind::Name && e.name == "size" && !vars_.count(e.name) && e.args.size() == 1) {
             Value v = eval(e.args[0]);
-            std::vector<ArrayPtr> out;
             for (size_t k = 0; k < count; ++k) {
                 const double d = k == 0 ? static_cast<double>(rows_of(v.get()))
                                  : k == 1 ? static_cast<double>(cols_of(v.get())) : 1.0;
-                out.push_back(double_scalar(d).take());
+                out.arrays.push_back(double_scalar(d).take());
             }
             return out;
         }
         if (count > 1) fail(e.at, "Too many output arguments.");
-        std::vector<ArrayPtr> out;
-        out.push_back(eval(e).take());
+        out.arrays.push_back(eval(e).take());
         return out;
-    } catch (const standin::ErrorExit& x) {
-        throw EvalError{x.message(), where_, true};
-    } catch (const std::bad_alloc&) {
-        throw EvalError{"Out of memory.", where_, true};
-    }
+    });
 }
 
 // start:stop and start:step:stop over doubles: whole-number ranges are

@@ -8,16 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "call_outcome.h"
 #include "standin.h"
 #include "syntax.h"
 
 namespace mexhost {
 
-// A value that cannot be made: the message and where its expression starts.
+// Why a statement ended in an error, as its report needs it: a value that
+// cannot be made, or the outcome of a plug-in call that failed (function
+// set, the call's counts with it). `at` is where its expression starts.
 struct EvalError {
+    EvalError() = default;
+    EvalError(std::string message, size_t at, std::string identifier = "")
+        : message(std::move(message)), at(at), identifier(std::move(identifier))
+    {
+    }
+
     std::string message;
-    size_t at;
-    bool host_fault = false;  // the host could not make it (out of memory)
+    size_t at = 0;
+    std::string identifier;
+    std::string function;  // the plug-in whose call failed; empty for a value
+    size_t arrays_created = 0;
+    size_t arrays_leaked = 0;
 };
 
 // The array an expression stands for: one of its own, or one that a
@@ -44,21 +56,32 @@ private:
 
 using Variables = std::map<std::string, standin::ArrayPtr>;
 
-// Runs a plug-in for one output. Whatever it throws passes through the
-// evaluator unchanged.
-using PluginCall =
-    std::function<standin::ArrayPtr(const std::string& name, const std::vector<const mxArray*>& inputs, size_t at)>;
+// Runs a plug-in with nlhs outputs asked for (0 for a bare statement) and
+// gives back the loader's outcome, in the process or in a child.
+using PluginCall = std::function<standin::CallOutcome(const std::string& name, int nlhs,
+                                                      const std::vector<const mxArray*>& inputs)>;
 
+// What a statement's expression gave: one array for a value, a plug-in's
+// output slots (max(1, nlhs), the first empty when a bare call returned
+// nothing), and for a plug-in call the arrays it created and left behind.
+struct Outputs {
+    std::vector<standin::ArrayPtr> arrays;
+    bool from_call = false;
+    size_t arrays_created = 0;
+    size_t arrays_leaked = 0;
+};
+
+// Recognises and runs every call: a plug-in call, at the top of a statement
+// or inside an expression, goes to `call` with its number of outputs.
 class Evaluator {
 public:
-    // Without `call`, only literals and mexhost's own functions can be used.
     Evaluator(const Variables& variables, PluginCall call) : vars_(variables), call_(std::move(call)) {}
 
-    // Throws EvalError.
+    // The value of an expression. Throws EvalError.
     Value value(const Expr& e);
-    // The outputs of a statement "[a, b] = EXPR" whose EXPR is not a
-    // plug-in call; throws EvalError.
-    std::vector<standin::ArrayPtr> outputs(const Expr& e, size_t count);
+    // The outputs of a statement with `nlhs` names on the left (0 for a bare
+    // expression). Throws EvalError.
+    Outputs outputs(const Expr& e, int nlhs);
 
     // One of mexhost's own functions or constants (which a variable of the
     // same name hides).
@@ -71,9 +94,13 @@ private:
     std::vector<size_t> ends_;    // what 'end' stands for in the open subscripts
 
     Value eval(const Expr& e);
-    [[noreturn]] void fail(size_t at, const std::string& message) const { throw EvalError{message, at}; }
+    [[noreturn]] void fail(size_t at, const std::string& message) const { throw EvalError(message, at); }
 
     Value named(const Expr& e);
+    bool is_plugin_call(const Expr& e) const;
+    standin::CallOutcome plugin_call(const Expr& e, int nlhs);
+    template <class F>
+    auto guarded(F&& f) -> decltype(f());
     Value own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places);
     Value subscripted(const Expr& e, const mxArray* v);
     Value matrix(const Expr& e);

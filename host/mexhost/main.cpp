@@ -285,7 +285,8 @@ int run(const std::vector<std::string>& args, const char* argv0)
     if (syntax_error) return 2;
 
     standin::Loader loader(path);
-    mexhost::Session session(loader, options, stdout, stderr);
+    mexhost::Variables workspace;
+    mexhost::Session session(loader, options, workspace, stdout, stderr);
     int status = 0;
     for (const mexhost::Source& s : sources)
         if (session.run(s) != 0) status = 1;

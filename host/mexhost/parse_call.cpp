@@ -18,14 +18,16 @@ ParsedCall parse_call(const std::string& text)
     pc.outputs = std::move(st.outputs);
     pc.function = st.value.name;
     const Variables none;
-    Evaluator eval(none, nullptr);
+    Evaluator eval(none, [](const std::string& name, int, const std::vector<const mxArray*>&) {
+        standin::CallOutcome o;
+        o.message = "unknown name '" + name + "': only literal values can be given";
+        return o;
+    });
     try {
         for (const Expr& a : st.value.args) pc.inputs.push_back(eval.value(a).take());
     } catch (const EvalError& e) {
         SyntaxError s{e.message, 1, 1, e.at};
         line_and_column(text, e.at, s.line, s.column);
-        // Faults of a value the reader accepted but that cannot be made.
-        if (e.host_fault) s.message = "cannot make the value: " + e.message;
         throw s;
     }
     return pc;

@@ -29,10 +29,12 @@ struct SessionOptions {
     bool isolate = false;     // each plug-in call in a child process
 };
 
+// The variables live in a workspace that the caller owns and lends for the
+// session's life.
 class Session {
 public:
-    Session(standin::Loader& loader, SessionOptions options, std::FILE* out, std::FILE* err)
-        : loader_(loader), options_(options), out_(out), err_(err)
+    Session(standin::Loader& loader, SessionOptions options, Variables& workspace, std::FILE* out, std::FILE* err)
+        : loader_(loader), options_(options), vars_(workspace), out_(out), err_(err)
     {
     }
 
@@ -40,19 +42,29 @@ public:
     // told to keep going. Returns 0, or 1 when a statement ended in error.
     int run(const Source& source);
 
-    const Variables& variables() const { return vars_; }
-
 private:
+    // What one statement shows: each array under its name ("~" and empty
+    // slots not shown), a plug-in call's counts, or the error it ended in.
+    struct Report {
+        std::vector<std::string> names;
+        std::vector<const mxArray*> values;
+        const EvalError* error = nullptr;
+        bool counted = false;
+        size_t arrays_created = 0;
+        size_t arrays_leaked = 0;
+    };
+
     standin::Loader& loader_;
     SessionOptions options_;
+    Variables& vars_;
     std::FILE* out_;
     std::FILE* err_;
-    Variables vars_;
 
     standin::CallOutcome call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
-    void statement(const Statement& st);
-    void show(const std::string& name, const mxArray* a);
-    void error_text(const std::string& text);
+    void statement(const Source& source, const Statement& st);
+    // The one place a statement's outcome is written: the display or JSON on
+    // standard output, an error's text on standard error.
+    void report(const Source& source, const Report& r);
 };
 
 // Where an offset of a source is, for messages: "FILE:LINE:COLUMN", or

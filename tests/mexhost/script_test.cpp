@@ -48,9 +48,8 @@ Ran run(const std::string& text, bool keep_going = false, bool json = false)
         mexhost::SessionOptions options;
         options.keep_going = keep_going;
         options.json = json;
-        mexhost::Session session(loader(), options, out, err);
+        mexhost::Session session(loader(), options, r.vars, out, err);
         r.status = session.run(source);
-        for (const auto& [name, a] : session.variables()) r.vars[name].reset(standin::duplicate(a.get()));
     } catch (const mexhost::SyntaxError& e) {
         ADD_FAILURE() << text << ": syntax error at " << e.line << ":" << e.column << ": " << e.message;
     }
