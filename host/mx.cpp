@@ -551,14 +551,6 @@ mxArray* create_cell(size_t m, size_t n)
     return make(mxCELL_CLASS, m, n, false);
 }
 
-mxArray* create_char(const std::string& text)
-{
-    mxArray* a = make(mxCHAR_CLASS, 1, text.size(), false);
-    auto* chars = static_cast<uint16_t*>(a->re);
-    for (size_t i = 0; i < text.size(); ++i) chars[i] = static_cast<unsigned char>(text[i]);
-    return a;
-}
-
 mxArray* create_sparse(const mxArray* full)
 {
     checked(full, "create_sparse");
@@ -735,11 +727,6 @@ const size_t* sparse_columns(const mxArray* a)
 size_t live_arrays()
 {
     return live_set().size();
-}
-
-bool is_live(const mxArray* a)
-{
-    return live_set().count(a) != 0;
 }
 
 void set_memory_limit(size_t bytes)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "arrays.h"
 #include "standin.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST(LiveArrays, RecordFollowsEveryCreationAndFree)
         }
         if (step % 211 == 0) {
             ASSERT_EQ(standin::live_arrays(), base + alive.size()) << "step " << step;
-            for (const mxArray* a : alive) ASSERT_TRUE(standin::is_live(a)) << "step " << step;
-            for (const mxArray* a : freed) ASSERT_FALSE(standin::is_live(a)) << "step " << step;
+            for (const mxArray* a : alive) ASSERT_TRUE(support::is_live(a)) << "step " << step;
+            for (const mxArray* a : freed) ASSERT_FALSE(support::is_live(a)) << "step " << step;
         }
     }
     for (mxArray* a : alive) standin::destroy(a);

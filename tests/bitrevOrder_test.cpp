@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "arrays.h"
 #include "bitrev_reference.h"
 #include "plugin_call.h"
 
@@ -143,7 +144,7 @@ TEST(bitrevOrder, OnlyTheCellOfTheBitLengthIsLookedAt)
 {
     // Cell 1 serves base 3; cells 0 and 2 hold what would be refused there.
     const ArrayPtr base = scalar(3);
-    const ArrayPtr tab = table({standin::create_char("ab"), vals({0, 2, 1, 3}), nullptr});
+    const ArrayPtr tab = table({support::char_row("ab"), vals({0, 2, 1, 3}), nullptr});
     const Result res = call("bitrevOrder", 1, {&base, &tab});
     ASSERT_TRUE(res.ok) << res.message;
     expectRow(res.outputs.at(0), {0, 2, 1}, "base 3 from cell 1");
@@ -171,7 +172,7 @@ TEST(bitrevOrder, BaseZeroUsesCell63)
         {-0.5, cells(64, vals({})), true, "truncates to base 0"},
         {NaN, cells(64, vals({})), true, "NaN converts to base 0"},
         {0, cells(64, nullptr), false, "cell 63 empty"},
-        {0, cells(64, standin::create_char("x")), false, "cell 63 not double"},
+        {0, cells(64, support::char_row("x")), false, "cell 63 not double"},
         // 2^64 - 1 and 2^63 + 2048 have k = 64 too, but need values below them.
         {Inf, cells(64, vals({0, 1})), false, "+Inf saturates to 2^64 - 1, not to 0"},
         {1e300, cells(64, vals({0, 1})), false, "1e300 saturates to 2^64 - 1"},

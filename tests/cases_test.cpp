@@ -1,30 +1,60 @@
-// The shared case table on the stand-in host, each outcome read back from
-// the JSON document mexhost --json writes, as on the other hosts.
+// The shared case table on the stand-in host, each case run as a CALL
+// argument through the reader and session that mexhost uses, and its
+// outcome read back from the JSON document the session writes, as on the
+// other hosts.
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include "case_table.h"
-#include "parse.h"
+#include "mexhost_run.h"
 
 using namespace support;
 
+namespace {
+
+// The arrays an outcome's outputs hold, cells and what they hold counted.
+size_t arrays_in(const std::vector<Value>& values)
+{
+    size_t n = 0;
+    for (const Value& v : values)
+        if (v.present) n += 1 + arrays_in(v.cells);
+    return n;
+}
+
+}  // namespace
+
+// A plug-in that creates an array besides its outputs, or one before ending
+// through its own error exit, or leaves any alive, fails its case.
 TEST(CaseTable, EveryCasePassesOnTheStandInHost)
 {
     const std::vector<Case> cases = load_cases(NUMTBX_CASES_DIR);
     const std::vector<Allowance> allowances = load_allowances(NUMTBX_CASES_DIR);
     ASSERT_FALSE(cases.empty());
+    mexhost::SessionOptions json;
+    json.json = true;
     size_t passed = 0;
     for (const Case& c : cases) {
-        mexhost::ParsedCall call;
-        try {
-            call = mexhost::parse_call(c.call);
-        } catch (const mexhost::SyntaxError& e) {
-            ADD_FAILURE() << c.where << ": " << c.call << ": syntax error at column " << e.column << ": " << e.message;
-            continue;
+        const size_t live_before = standin::live_arrays();
+        Result got;
+        {
+            const Ran r = run_script(loader(), c.call, json, "");
+            try {
+                got = result_from_json(r.out);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.where << ": " << c.call << ": " << e.what() << ": " << r.out;
+                continue;
+            }
         }
-        const std::string diff = compare(c, support::call_through_json(call.function, call.nlhs(), call.input_pointers()),
-                                         allowed_ulps(allowances, "stand-in", c.call));
+        EXPECT_EQ(standin::live_arrays(), live_before) << c.call << ": arrays left alive after the call";
+        EXPECT_TRUE(got.counted) << c.call << ": not a plug-in call";
+        if (got.ok) {
+            EXPECT_EQ(got.arrays_created, arrays_in(got.outputs)) << c.call << ": arrays created besides the outputs";
+        } else if (got.identifier.rfind("mexhost:", 0) != 0) {
+            EXPECT_EQ(got.arrays_created, 0u) << c.call << ": arrays created before the error exit \"" << got.message
+                                              << "\"";
+        }
+        const std::string diff = compare(c, got, allowed_ulps(allowances, "stand-in", c.call));
         if (diff.empty())
             ++passed;
         else

@@ -12,6 +12,7 @@
 #  include <unistd.h>
 #endif
 
+#include "arrays.h"
 #include "mexloader.h"
 #include "plugin_call.h"
 
@@ -27,7 +28,7 @@ standin::Loader& fixtures()
 
 ArrayPtr text(const char* s)
 {
-    return ArrayPtr(standin::create_char(s));
+    return ArrayPtr(support::char_row(s));
 }
 
 struct Misuse {

@@ -37,7 +37,6 @@ private:
 // together with the arrays held in its cells.
 NUMTBX_MX_API mxArray* create_numeric(mxClassID cls, size_t m, size_t n, bool complex);
 NUMTBX_MX_API mxArray* create_cell(size_t m, size_t n);
-NUMTBX_MX_API mxArray* create_char(const std::string& text);
 // A sparse double (or logical) array holding the non-zeros of a full one.
 NUMTBX_MX_API mxArray* create_sparse(const mxArray* full);
 NUMTBX_MX_API mxArray* duplicate(const mxArray* a);
@@ -55,7 +54,6 @@ NUMTBX_MX_API const size_t* sparse_columns(const mxArray* a);
 
 // Arrays alive in the process, made inside a call or not.
 NUMTBX_MX_API size_t live_arrays();
-NUMTBX_MX_API bool is_live(const mxArray* a);
 
 // The memory budget of one call: the most bytes that all the arrays alive
 // during a call may take together (elements, and a small fixed cost per

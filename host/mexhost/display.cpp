@@ -13,8 +13,7 @@ namespace mexhost {
 void Sink::flush()
 {
     if (buffer_.empty()) return;
-    if (stream_) std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
-    else text_->append(buffer_);
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
     buffer_.clear();
 }
 
@@ -283,16 +282,6 @@ void show_value(Sink& out, const std::string& name, const mxArray* a, Format for
     else if (c == mxCHAR_CLASS) char_body(out, a, format);
     else matrix_body(out, a, format);
     out.put('\n');
-}
-
-std::string show_value(const std::string& name, const mxArray* a, Format format)
-{
-    std::string text;
-    {
-        Sink out(text);
-        show_value(out, name, a, format);
-    }
-    return text;
 }
 
 }  // namespace mexhost

@@ -131,20 +131,4 @@ void json_error(Sink& out, const std::string& message, const std::string& identi
     out.put("}");
 }
 
-std::string to_json(const standin::CallOutcome& outcome)
-{
-    std::string text;
-    {
-        Sink out(text);
-        if (!outcome.ok) {
-            json_error(out, outcome.message, outcome.identifier, nullptr);
-        } else {
-            std::vector<const mxArray*> outputs;
-            for (const standin::ArrayPtr& a : outcome.outputs) outputs.push_back(a.get());
-            json_outputs(out, outputs, nullptr);
-        }
-    }
-    return text;
-}
-
 }  // namespace mexhost

@@ -46,7 +46,6 @@ public:
     explicit Reader(const std::string& text) : s_(text) {}
 
     std::vector<Statement> script();
-    Statement call();
 
     [[noreturn]] void fail(size_t at, const std::string& message) const
     {
@@ -246,42 +245,6 @@ std::vector<Statement> Reader::script()
         if (!at_end()) ++p_;  // the separator
     }
     return out;
-}
-
-Statement Reader::call()
-{
-    Statement st;
-    skip_blanks();
-    st.at = p_;
-    if (peek() == '[') {
-        st.outputs = output_list();
-    } else if (is_letter(peek())) {
-        const size_t start = p_;
-        std::string id = name("a function name");
-        skip_blanks();
-        if (peek() == '=' && peek(1) != '=') {
-            ++p_;
-            st.outputs.push_back(std::move(id));
-        } else {
-            p_ = start;
-        }
-    }
-    skip_blanks();
-    st.value.at = p_;
-    st.value.kind = Kind::Name;
-    st.value.name = name("a function name");
-    skip_blanks();
-    if (peek() == '(') {
-        st.value.called = true;
-        st.value.args = arguments();
-    }
-    statement_end(st, "call");
-    if (!at_end()) {
-        ++p_;
-        skip_blanks();
-        if (!at_end()) fail(p_, "unexpected text after the call");
-    }
-    return st;
 }
 
 std::vector<Expr> Reader::arguments()
@@ -622,7 +585,5 @@ Expr Reader::named()
 }  // namespace
 
 std::vector<Statement> read_script(const std::string& text) { return Reader(text).script(); }
-
-Statement read_call(const std::string& text) { return Reader(text).call(); }
 
 }  // namespace mexhost

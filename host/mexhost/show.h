@@ -8,18 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "call_outcome.h"
+#include "standin.h"
 
 namespace mexhost {
 
 enum class Format { Short, Long, Hex };
 
-// Where shown text goes: a stream, written whenever a block is full, or a
-// string.
+// Where shown text goes: a stream, written whenever a block is full.
 class Sink {
 public:
     explicit Sink(std::FILE* stream) : stream_(stream) {}
-    explicit Sink(std::string& text) : text_(&text) {}
     ~Sink() { flush(); }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
@@ -39,13 +37,11 @@ public:
 private:
     static constexpr size_t BLOCK = 1 << 16;
     std::FILE* stream_ = nullptr;
-    std::string* text_ = nullptr;
     std::string buffer_;
 };
 
 // "NAME =" and the value, as the host shows a variable.
 void show_value(Sink& out, const std::string& name, const mxArray* a, Format format);
-std::string show_value(const std::string& name, const mxArray* a, Format format);
 
 // What a call made beside its outputs, for the JSON document.
 struct ArrayCounts {
@@ -58,7 +54,5 @@ struct ArrayCounts {
 // follow. One line with no line break at the end.
 void json_outputs(Sink& out, const std::vector<const mxArray*>& outputs, const ArrayCounts* counts);
 void json_error(Sink& out, const std::string& message, const std::string& identifier, const ArrayCounts* counts);
-
-std::string to_json(const standin::CallOutcome& outcome);
 
 }  // namespace mexhost

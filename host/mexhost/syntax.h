@@ -64,8 +64,4 @@ void line_and_column(const std::string& text, size_t offset, size_t& line, size_
 // '...' continuations. Throws SyntaxError.
 std::vector<Statement> read_script(const std::string& text);
 
-// Exactly one statement: an optional output list and a function call with
-// its arguments. Throws SyntaxError.
-Statement read_call(const std::string& text);
-
 }  // namespace mexhost

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "beta_cont_frac.h"
+#include "arrays.h"
 #include "bitrev_reference.h"
 #include "bits.h"
 #include "beta_front_factor.h"
@@ -186,7 +187,7 @@ mxArray* make_array(Choices& c, Kind kind, Shape s, bool bases, int depth)
     case CHAR: {
         std::string text;
         for (size_t i = 0; i < s.m * s.n; ++i) text.push_back(static_cast<char>(32 + c.below(95)));
-        return standin::create_char(text);
+        return support::char_row(text);
     }
     case CELL: {
         mxArray* a = standin::create_cell(s.m, s.n);

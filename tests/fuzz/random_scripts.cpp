@@ -239,7 +239,8 @@ Run run(standin::Loader& loader, const std::string& text, bool json)
         mexhost::SessionOptions options;
         options.json = json;
         options.keep_going = true;
-        mexhost::Session session(loader, options, out, err);
+        mexhost::Variables workspace;
+        mexhost::Session session(loader, options, workspace, out, err);
         r.status = session.run(source);
     }
     std::fclose(out);

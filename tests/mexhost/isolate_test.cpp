@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "isolate.h"
-#include "parse.h"
+#include "mexhost_run.h"
 
 namespace {
 
 TEST(IsolatedOutcome, EveryClassAndShapeComesBackTheSame)
 {
-    const mexhost::ParsedCall made = mexhost::parse_call(
+    const support::LiteralCall made = support::literal_call(
         "f([1 -0 NaN; Inf 2 3], 1-2i, single([1.5 2]), int64(-5), uint8([]), 'h\xc3\xa9', [true false], "
         "{1, {'a', []}; cell(1, 0), int16(7)}, sparse([0 2; 3 0]), zeros(0, 3))");
     standin::CallOutcome sent;

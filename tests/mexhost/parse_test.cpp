@@ -1,5 +1,6 @@
-// The literal reader of mexhost: what array each literal form makes, where
-// a fault is reported, and that no array outlives its ParsedCall.
+// The literals of mexhost's reader and evaluator: what array each literal
+// form makes, where a fault is reported, and that no array outlives its
+// LiteralCall.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "bits.h"
-#include "parse.h"
+#include "mexhost_run.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<uint64_t> element_bits(const void* data, size_t count, size_t size)
     return out;
 }
 
-const mxArray* only_input(const mexhost::ParsedCall& call)
+const mxArray* only_input(const support::LiteralCall& call)
 {
     EXPECT_EQ(call.inputs.size(), 1u);
     return call.inputs.empty() ? nullptr : call.inputs[0].get();
@@ -143,7 +144,7 @@ TEST(ParseLiteral, EachFormMakesTheArrayItStandsFor)
     };
     for (const Literal& t : table) {
         SCOPED_TRACE(t.text);
-        const mexhost::ParsedCall call = mexhost::parse_call(std::string("f(") + t.text + ")");
+        const support::LiteralCall call = support::literal_call(std::string("f(") + t.text + ")");
         const mxArray* a = only_input(call);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(mxGetClassID(a), t.cls);
@@ -162,7 +163,7 @@ TEST(ParseLiteral, EachFormMakesTheArrayItStandsFor)
 TEST(ParseLiteral, CellArraysHoldOneValueInEachCell)
 {
     {
-        const mexhost::ParsedCall call = mexhost::parse_call("f({1, 'ab'})");
+        const support::LiteralCall call = support::literal_call("f({1, 'ab'})");
         const mxArray* c = only_input(call);
         ASSERT_TRUE(mxIsCell(c));
         ASSERT_EQ(mxGetM(c), 1u);
@@ -173,7 +174,7 @@ TEST(ParseLiteral, CellArraysHoldOneValueInEachCell)
     }
     {
         // Column-major: {1, [2 3]; 'a', {}} holds 1, 'a', [2 3], {}.
-        const mexhost::ParsedCall call = mexhost::parse_call("f({1, [2 3]; 'a', {}})");
+        const support::LiteralCall call = support::literal_call("f({1, [2 3]; 'a', {}})");
         const mxArray* c = only_input(call);
         ASSERT_EQ(mxGetM(c), 2u);
         ASSERT_EQ(mxGetN(c), 2u);
@@ -193,7 +194,7 @@ TEST(ParseLiteral, CellArraysHoldOneValueInEachCell)
     };
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.text);
-        const mexhost::ParsedCall call = mexhost::parse_call(std::string("f(") + s.text + ")");
+        const support::LiteralCall call = support::literal_call(std::string("f(") + s.text + ")");
         const mxArray* c = only_input(call);
         ASSERT_TRUE(mxIsCell(c));
         EXPECT_EQ(mxGetM(c), s.m);
@@ -206,7 +207,7 @@ TEST(ParseLiteral, CellArraysHoldOneValueInEachCell)
 
 TEST(ParseLiteral, SparseHoldsTheNonZerosOfTheFullArray)
 {
-    const mexhost::ParsedCall call = mexhost::parse_call("f(sparse([0 1]), sparse([0 1; 2 0]), sparse(2, 3))");
+    const support::LiteralCall call = support::literal_call("f(sparse([0 1]), sparse([0 1; 2 0]), sparse(2, 3))");
     ASSERT_EQ(call.inputs.size(), 3u);
     const mxArray* row = call.inputs[0].get();
     ASSERT_TRUE(mxIsSparse(row));
@@ -257,14 +258,14 @@ TEST(ParseCall, OutputNamesSetNlhsAndInputsKeepTheirOrder)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.text);
-        const mexhost::ParsedCall call = mexhost::parse_call(c.text);
+        const support::LiteralCall call = support::literal_call(c.text);
         EXPECT_EQ(call.outputs, c.outputs);
         EXPECT_EQ(call.nlhs(), static_cast<int>(c.outputs.size()));
         EXPECT_EQ(call.function, c.function);
         EXPECT_EQ(call.inputs.size(), c.inputs);
         EXPECT_EQ(call.input_pointers().size(), c.inputs);
     }
-    const mexhost::ParsedCall call = mexhost::parse_call("f(3, 'x', [1 2])");
+    const support::LiteralCall call = support::literal_call("f(3, 'x', [1 2])");
     const std::vector<const mxArray*> in = call.input_pointers();
     ASSERT_EQ(in.size(), 3u);
     EXPECT_EQ(mxGetPr(in[0])[0], 3.0);
@@ -281,8 +282,9 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
     };
     const Case table[] = {
         {"", 1, "expected a function name"},
-        {"1f(2)", 1, "expected a function name"},
-        {"r = ", 5, "expected a function name"},
+        // read as a script statement: the reader's own faults
+        {"1f(2)", 2, "unexpected character after a number"},
+        {"r = ", 5, "expected a value"},
         {"end(1)", 1, "keyword"},
         {"f(1) x", 6, "unexpected text"},
         {"a.b(1)", 2, "unexpected text"},
@@ -321,7 +323,7 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
     for (const Case& c : table) {
         SCOPED_TRACE(c.text);
         try {
-            mexhost::parse_call(c.text);
+            support::literal_call(c.text);
             ADD_FAILURE() << "no syntax error";
         } catch (const mexhost::SyntaxError& e) {
             EXPECT_EQ(e.column, c.column) << e.message;
@@ -334,8 +336,8 @@ TEST(ParseCall, NoArrayOutlivesTheCallOrAFailedParse)
 {
     const size_t before = standin::live_arrays();
     {
-        const mexhost::ParsedCall call =
-            mexhost::parse_call("f({1, {2, 'ab'}; [1 2] + 3, cell(1,2)}, [{1} {2}], sparse([0 1]), int8(1+2i), -[1 2])");
+        const support::LiteralCall call =
+            support::literal_call("f({1, {2, 'ab'}; [1 2] + 3, cell(1,2)}, [{1} {2}], sparse([0 1]), int8(1+2i), -[1 2])");
         EXPECT_GT(standin::live_arrays(), before);
     }
     EXPECT_EQ(standin::live_arrays(), before);
@@ -353,7 +355,7 @@ TEST(ParseCall, NoArrayOutlivesTheCallOrAFailedParse)
     };
     for (const char* text : failing) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(mexhost::parse_call(text), mexhost::SyntaxError);
+        EXPECT_THROW(support::literal_call(text), mexhost::SyntaxError);
         EXPECT_EQ(standin::live_arrays(), before);
     }
 }
@@ -369,11 +371,11 @@ TEST(ParseCall, DeepNestingIsRefusedNotAStackOverflow)
     };
     for (const std::string& text : deep) {
         SCOPED_TRACE(text.substr(0, 8));
-        EXPECT_THROW(mexhost::parse_call(text), mexhost::SyntaxError);
+        EXPECT_THROW(support::literal_call(text), mexhost::SyntaxError);
         EXPECT_EQ(standin::live_arrays(), before);
     }
     // Ordinary depths still parse.
-    const mexhost::ParsedCall call = mexhost::parse_call("f(" + std::string(50, '[') + "1" + std::string(50, ']') + ")");
+    const support::LiteralCall call = support::literal_call("f(" + std::string(50, '[') + "1" + std::string(50, ']') + ")");
     ASSERT_EQ(call.inputs.size(), 1u);
     EXPECT_EQ(mxGetPr(call.inputs[0].get())[0], 1.0);
 }
@@ -384,7 +386,7 @@ TEST(ParseCall, AValuePastTheMemoryLimitIsASyntaxError)
     const size_t limit = standin::memory_limit();
     standin::set_memory_limit(1 << 20);
     try {
-        mexhost::parse_call("f([1 2], zeros(1000))");
+        support::literal_call("f([1 2], zeros(1000))");
         ADD_FAILURE() << "no syntax error";
     } catch (const mexhost::SyntaxError& e) {
         EXPECT_EQ(e.column, 10u);

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "classes.h"
-#include "session.h"
+#include "mexhost_run.h"
 
 namespace {
 
@@ -21,11 +21,7 @@ uint64_t D(double v)
     return b;
 }
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-    mexhost::Variables vars;
-};
+using support::Ran;
 
 standin::Loader& loader()
 {
@@ -36,30 +32,10 @@ standin::Loader& loader()
 // Runs `text` as the script t.m. A syntax error fails the test.
 Ran run(const std::string& text, bool keep_going = false, bool json = false)
 {
-    Ran r;
-    char* out_text = nullptr;
-    char* err_text = nullptr;
-    size_t out_size = 0, err_size = 0;
-    std::FILE* out = open_memstream(&out_text, &out_size);
-    std::FILE* err = open_memstream(&err_text, &err_size);
-    mexhost::Source source{"t.m", text, {}};
-    try {
-        source.statements = mexhost::read_script(text);
-        mexhost::SessionOptions options;
-        options.keep_going = keep_going;
-        options.json = json;
-        mexhost::Session session(loader(), options, r.vars, out, err);
-        r.status = session.run(source);
-    } catch (const mexhost::SyntaxError& e) {
-        ADD_FAILURE() << text << ": syntax error at " << e.line << ":" << e.column << ": " << e.message;
-    }
-    std::fclose(out);
-    std::fclose(err);
-    r.out.assign(out_text, out_size);
-    r.err.assign(err_text, err_size);
-    std::free(out_text);
-    std::free(err_text);
-    return r;
+    mexhost::SessionOptions options;
+    options.keep_going = keep_going;
+    options.json = json;
+    return support::run_script(loader(), text, options);
 }
 
 TEST(ScriptStatement, EachFormShowsWhatTheHostShows)
@@ -253,6 +229,44 @@ TEST(ScriptValue, CellsAreSubscriptedAndTransposedAsCopies)
     const mxArray* w = r.vars.at("w").get();
     EXPECT_EQ(mxGetM(w), 3u);
     EXPECT_EQ(mxGetPr(mxGetCell_730(w, 0))[0], 1.0);
+}
+
+// The number of outputs a plug-in is asked for is the number of names on
+// the left; a bare call asks for none, a call inside an expression for one
+// (the host's rule). misbehave('countOutputs') returns that number in each
+// slot it is given.
+TEST(ScriptCall, EachCallIsAskedForItsOwnNumberOfOutputs)
+{
+    static standin::Loader fixtures({NUMTBX_TOOLBOX_DIR, NUMTBX_FIXTURE_DIR});
+    struct Case {
+        const char* script;
+        const char* variable;
+        std::vector<double> value;
+    };
+    const Case table[] = {
+        {"misbehave('countOutputs');", "ans", {0}},
+        {"x = misbehave('countOutputs');", "x", {1}},
+        {"[a, b, c] = misbehave('countOutputs');", "c", {3}},
+        {"[a, ~] = misbehave('countOutputs');", "a", {2}},
+        {"[~, b] = misbehave('countOutputs');", "b", {2}},
+        // nested: one output, whatever the statement around it asks for
+        {"x = [misbehave('countOutputs') 5];", "x", {1, 5}},
+        {"x = -misbehave('countOutputs');", "x", {-1}},
+        {"[m, n] = size(misbehave('countOutputs'));", "m", {1}},
+        {"misbehave('countOutputs') + 1;", "ans", {2}},
+        {"[a, b] = misbehave('countOutputs', misbehave('countOutputs') + 10);", "b", {2}},
+        {"x = numel(misbehave('makeRows', misbehave('countOutputs'), 2));", "x", {1}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.script);
+        mexhost::SessionOptions options;
+        const Ran r = support::run_script(fixtures, c.script, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.vars.count(c.variable));
+        const mxArray* a = r.vars.at(c.variable).get();
+        ASSERT_EQ(mxGetNumberOfElements(a), c.value.size());
+        for (size_t i = 0; i < c.value.size(); ++i) EXPECT_EQ(mxGetPr(a)[i], c.value[i]) << i;
+    }
 }
 
 TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)

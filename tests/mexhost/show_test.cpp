@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parse.h"
+#include "mexhost_run.h"
 #include "show.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The array a literal stands for.
 standin::ArrayPtr value(const std::string& literal)
 {
-    mexhost::ParsedCall call = mexhost::parse_call("f(" + literal + ")");
+    support::LiteralCall call = support::literal_call("f(" + literal + ")");
     return std::move(call.inputs.at(0));
 }
 
@@ -73,14 +73,14 @@ TEST(ShowValue, EachFormatShowsTheValueAsTheHostDoes)
     for (const Case& c : table) {
         SCOPED_TRACE(c.literal);
         const standin::ArrayPtr a = value(c.literal);
-        EXPECT_EQ(mexhost::show_value("x", a.get(), c.format), std::string("x =\n\n") + c.body + "\n");
+        EXPECT_EQ(support::shown("x", a.get(), c.format), std::string("x =\n\n") + c.body + "\n");
     }
 }
 
 TEST(ShowValue, CellArraysShowTheirSizeAndEachCell)
 {
     const standin::ArrayPtr c = value("{1, 'ab'; cell(1, 1), {}}");
-    EXPECT_EQ(mexhost::show_value("c", c.get(), mexhost::Format::Short),
+    EXPECT_EQ(support::shown("c", c.get(), mexhost::Format::Short),
               "c =\n\n  2x2 cell array\n\n"
               "c{1,1} =\n\n     1\n\n"
               "c{2,1} =\n\n  1x1 cell array\n\n"
@@ -113,7 +113,7 @@ TEST(ToJson, OutputsCarryClassSizeBitsAndText)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.literal);
-        EXPECT_EQ(mexhost::to_json(returned(c.literal)), std::string("{\"outputs\": [") + c.json + "], \"error\": null}");
+        EXPECT_EQ(support::json_of(returned(c.literal)), std::string("{\"outputs\": [") + c.json + "], \"error\": null}");
     }
 }
 
@@ -122,18 +122,18 @@ TEST(ToJson, SlotOneOnlyWhenFilledAndErrorsEscaped)
     standin::CallOutcome none;
     none.ok = true;
     none.outputs.emplace_back(nullptr);
-    EXPECT_EQ(mexhost::to_json(none), R"({"outputs": [], "error": null})");
+    EXPECT_EQ(support::json_of(none), R"({"outputs": [], "error": null})");
 
     standin::CallOutcome two = returned("1");
     two.outputs.push_back(value("2"));
-    EXPECT_EQ(mexhost::to_json(two),
+    EXPECT_EQ(support::json_of(two),
               R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["3ff0000000000000"], "text": ["1"]}, )"
               R"({"class": "double", "size": [1, 1], "hex": ["4000000000000000"], "text": ["2"]}], "error": null})");
 
     standin::CallOutcome failed;
     failed.message = "say \"no\"\\\n\t\x01 \xc3\xa9 \xff";
     failed.identifier = "a:b";
-    EXPECT_EQ(mexhost::to_json(failed),
+    EXPECT_EQ(support::json_of(failed),
               "{\"outputs\": [], \"error\": {\"message\": \"say \\\"no\\\"\\\\\\u000a\\u0009\\u0001 \xc3\xa9 \xc3\xbf\", "
               "\"identifier\": \"a:b\"}}");
 }

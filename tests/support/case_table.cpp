@@ -306,6 +306,11 @@ Result result_from_json(const std::string& json)
     try {
         const nlohmann::json doc = nlohmann::json::parse(json);
         const nlohmann::json& error = doc.at("error");
+        if (doc.contains("arrays_created")) {
+            r.counted = true;
+            r.arrays_created = doc.at("arrays_created").get<size_t>();
+            r.arrays_leaked = doc.at("arrays_leaked").get<size_t>();
+        }
         if (error.is_object()) {
             r.message = error.at("message").get<std::string>();
             r.identifier = error.at("identifier").get<std::string>();

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "case_table.h"
-#include "show.h"
 
 namespace support {
 
@@ -117,13 +115,6 @@ Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>
         r.identifier = o.identifier;
         for (const ArrayPtr& a : o.outputs) r.outputs.push_back(read(a.get()));
         return r;
-    });
-}
-
-Result call_through_json(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs)
-{
-    return checked_call(name, nlhs, inputs, [](const standin::CallOutcome& o) {
-        return result_from_json(mexhost::to_json(o));
     });
 }
 

@@ -30,6 +30,9 @@ struct Result {
     std::string identifier;
     bool host_fault = false;
     std::vector<Value> outputs;
+    // A plug-in call's counts, as mexhost --json writes them.
+    bool counted = false;
+    size_t arrays_created = 0, arrays_leaked = 0;
 };
 
 // m-by-n double matrix from column-major values (zeros when none are given).
@@ -48,9 +51,6 @@ ArrayPtr complex_row(const std::vector<double>& re, const std::vector<double>& i
 // outputs are read and freed.
 Result call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 Result call(const std::string& name, int nlhs, std::initializer_list<const ArrayPtr*> inputs);
-// The same call and checks, with the outcome read back from the JSON
-// document mexhost --json writes for it, as every other host's run is.
-Result call_through_json(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
 
 // A call with these inputs must end through the plug-in's own error exit with
 // exactly this text.
