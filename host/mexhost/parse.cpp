@@ -41,9 +41,244 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 using Kind = Expr::Kind;
 
+enum class Tok {
+    End, Newline, Comma, Semicolon,
+    Number, Imaginary, Text, Name,
+    LParen, RParen, LBracket, RBracket, LBrace, RBrace,
+    Plus, Minus, Colon, Assign, Tilde, Transpose, DotTranspose,
+    Bad,    // a number or character string that is malformed: message, error_at
+    Other,  // any other character ("==" as one token)
+};
+
+struct Token {
+    Tok kind = Tok::End;
+    size_t at = 0;             // its first byte
+    bool blank = false;        // blanks, a comment or a continuation before it
+    bool in_brackets = false;  // directly inside [] or {}, where blanks separate elements
+    bool blank_after = false;  // '+' and '-': a blank or a line break right after it
+    bool alone = false;        // ':' with only blanks and line breaks before a ',' or ')'
+    double number = 0;
+    std::string name;
+    std::vector<uint16_t> text;
+    std::string message;
+    size_t error_at = 0;
+};
+
+// The tokens of a text, one at a time, with the state that decides what a
+// character means where it stands: which brackets are open (inside [] and
+// {} blanks separate elements) and whether a value has just ended (then
+// "'" is a transpose, else the start of a character string). A line break
+// is a token of its own everywhere.
+class Lexer {
+public:
+    Lexer(const std::string& text, size_t start) : s_(&text), p_(start) {}
+
+    const Token& peek()
+    {
+        if (!ahead_) {
+            token_ = lex();
+            ahead_ = true;
+        }
+        return token_;
+    }
+    Token next()
+    {
+        peek();
+        ahead_ = false;
+        return std::move(token_);
+    }
+
+private:
+    const std::string* s_;
+    size_t p_;
+    std::vector<bool> brackets_;  // one entry per open bracket: true for [] and {}
+    bool after_value_ = false;
+    bool ahead_ = false;
+    Token token_;
+
+    char at(size_t i) const { return i < s_->size() ? (*s_)[i] : '\0'; }
+    char ch(size_t k = 0) const { return at(p_ + k); }
+
+    // Skips blanks, '%' comments and "..." continuations (with their line
+    // break). Returns whether anything was skipped.
+    bool skip_blanks()
+    {
+        const size_t start = p_;
+        for (;;) {
+            const char c = ch();
+            if (is_blank(c)) {
+                ++p_;
+            } else if (c == '%' || (c == '.' && ch(1) == '.' && ch(2) == '.')) {
+                while (p_ < s_->size() && (*s_)[p_] != '\n') ++p_;
+                if (c == '.' && p_ < s_->size()) ++p_;
+            } else {
+                break;
+            }
+        }
+        return p_ != start;
+    }
+
+    Token lex()
+    {
+        Token t;
+        t.blank = skip_blanks();
+        t.at = p_;
+        t.in_brackets = !brackets_.empty() && brackets_.back();
+        const bool after_value = after_value_;
+        after_value_ = false;
+        const char c = ch();
+        if (p_ >= s_->size()) return t;
+        auto one = [&](Tok k) {
+            t.kind = k;
+            ++p_;
+            return t;
+        };
+        auto closing = [&](Tok k) {
+            if (!brackets_.empty()) brackets_.pop_back();
+            after_value_ = true;
+            return one(k);
+        };
+        switch (c) {
+        case '\n': return one(Tok::Newline);
+        case ',': return one(Tok::Comma);
+        case ';': return one(Tok::Semicolon);
+        case '~': return one(Tok::Tilde);
+        case '(': brackets_.push_back(false); return one(Tok::LParen);
+        case '[': brackets_.push_back(true); return one(Tok::LBracket);
+        case '{': brackets_.push_back(true); return one(Tok::LBrace);
+        case ')': return closing(Tok::RParen);
+        case ']': return closing(Tok::RBracket);
+        case '}': return closing(Tok::RBrace);
+        case '+':
+        case '-':
+            t.blank_after = is_blank(ch(1)) || ch(1) == '\n';
+            return one(c == '+' ? Tok::Plus : Tok::Minus);
+        case ':': {
+            size_t q = p_ + 1;
+            while (q < s_->size() && (is_blank((*s_)[q]) || (*s_)[q] == '\n')) ++q;
+            t.alone = at(q) == ',' || at(q) == ')';
+            return one(Tok::Colon);
+        }
+        case '=':
+            if (ch(1) == '=') {
+                ++p_;
+                return one(Tok::Other);
+            }
+            return one(Tok::Assign);
+        case '\'':
+            if (after_value && !t.blank) {
+                after_value_ = true;
+                return one(Tok::Transpose);
+            }
+            after_value_ = true;
+            return char_literal(t);
+        default: break;
+        }
+        if (c == '.' && ch(1) == '\'') {
+            after_value_ = true;
+            t.kind = Tok::DotTranspose;
+            p_ += 2;
+            return t;
+        }
+        if (is_digit(c) || (c == '.' && is_digit(ch(1)))) {
+            after_value_ = true;
+            return number(t);
+        }
+        if (is_letter(c)) {
+            after_value_ = true;
+            t.kind = Tok::Name;
+            while (is_ident_char(ch())) ++p_;
+            t.name = s_->substr(t.at, p_ - t.at);
+            return t;
+        }
+        return one(Tok::Other);
+    }
+
+    Token bad(Token& t, size_t at, const char* message)
+    {
+        t.kind = Tok::Bad;
+        t.error_at = at;
+        t.message = message;
+        return t;
+    }
+
+    Token number(Token& t)
+    {
+        while (is_digit(ch())) ++p_;
+        if (ch() == '.' && ch(1) != '\'') {
+            ++p_;
+            while (is_digit(ch())) ++p_;
+        }
+        if (ch() == 'e' || ch() == 'E') {
+            size_t k = 1;
+            if (ch(k) == '+' || ch(k) == '-') ++k;
+            if (!is_digit(ch(k))) return bad(t, p_, "malformed number: expected digits of the exponent");
+            p_ += k;
+            while (is_digit(ch())) ++p_;
+        }
+        if (!decimal_value(s_->substr(t.at, p_ - t.at), t.number)) return bad(t, t.at, "malformed number");
+        t.kind = Tok::Number;
+        const char u = ch();
+        if ((u == 'i' || u == 'j' || u == 'I' || u == 'J') && !is_ident_char(ch(1))) {
+            t.kind = Tok::Imaginary;
+            ++p_;
+        }
+        if (is_ident_char(ch()) || (ch() == '.' && ch(1) != '\''))
+            return bad(t, p_, "unexpected character after a number");
+        return t;
+    }
+
+    Token char_literal(Token& t)
+    {
+        ++p_;
+        for (;;) {
+            if (p_ >= s_->size() || (*s_)[p_] == '\n') return bad(t, t.at, "unterminated character string");
+            if ((*s_)[p_] == '\'') {
+                if (ch(1) == '\'') {
+                    t.text.push_back('\'');
+                    p_ += 2;
+                    continue;
+                }
+                ++p_;
+                break;
+            }
+            uint32_t cp;
+            const size_t len = decode_utf8(*s_, p_, cp);
+            if (len == 0) return bad(t, p_, "invalid UTF-8 in a character string");
+            if (cp >= 0x10000) {
+                t.text.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+                t.text.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            } else {
+                t.text.push_back(static_cast<uint16_t>(cp));
+            }
+            p_ += len;
+        }
+        t.kind = Tok::Text;
+        return t;
+    }
+};
+
+// What can start an element after a blank inside brackets: a value, or what
+// the value rule refuses with its own message.
+bool starts_value(const Token& t, const std::string& s)
+{
+    switch (t.kind) {
+    case Tok::Number: case Tok::Imaginary: case Tok::Text: case Tok::Name: case Tok::Bad:
+    case Tok::LParen: case Tok::LBracket: case Tok::LBrace: case Tok::Plus: case Tok::Minus:
+    case Tok::DotTranspose:
+        return true;
+    case Tok::Other: return s[t.at] == '"' || s[t.at] == '.';
+    default: return false;
+    }
+}
+
+// A recursive-descent reader over the tokens with one token of lookahead.
 class Reader {
 public:
-    explicit Reader(const std::string& text) : s_(text) {}
+    explicit Reader(const std::string& text)
+        : s_(text), lex_(text, text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0)  // past a byte order mark
+    {
+    }
 
     std::vector<Statement> script();
 
@@ -55,82 +290,40 @@ public:
     }
 
 private:
-    enum class Context { Parens, Brackets };
-
     const std::string& s_;
-    size_t p_ = 0;
+    Lexer lex_;
     // Brackets, signs and transposes nest by recursion; past this depth the
     // text is refused rather than left to exhaust the stack.
     static constexpr int MAX_NESTING = 200;
     int nesting_ = 0;
-    // One entry per open bracket. Inside [] and {} a line break ends a row
-    // and blanks separate elements; elsewhere a line break ends the
-    // statement, so "..." must continue a call over lines.
-    std::vector<Context> contexts_;
     int subscripts_ = 0;  // open argument lists, where ':' and 'end' stand alone
 
     friend class NestingGuard;
 
-    bool at_end() const { return p_ >= s_.size(); }
-    char peek(size_t k = 0) const { return p_ + k < s_.size() ? s_[p_ + k] : '\0'; }
-    bool in_brackets() const { return !contexts_.empty() && contexts_.back() == Context::Brackets; }
-
-    // Skips blanks, '%' comments and "..." continuations. Returns whether
-    // anything was skipped.
-    bool skip_blanks()
-    {
-        const size_t start = p_;
-        for (;;) {
-            const char c = peek();
-            if (is_blank(c)) {
-                ++p_;
-            } else if (c == '%') {
-                while (!at_end() && s_[p_] != '\n') ++p_;
-            } else if (c == '.' && peek(1) == '.' && peek(2) == '.') {
-                while (!at_end() && s_[p_] != '\n') ++p_;
-                if (!at_end()) ++p_;
-            } else {
-                break;
-            }
-        }
-        return p_ != start;
-    }
-
-    std::string identifier()
-    {
-        const size_t start = p_;
-        while (is_ident_char(peek())) ++p_;
-        return s_.substr(start, p_ - start);
-    }
+    const Token& peek() { return lex_.peek(); }
+    Token next() { return lex_.next(); }
+    bool at(Tok k) { return peek().kind == k; }
 
     std::string name(const char* what)
     {
-        const size_t at = p_;
-        if (!is_letter(peek())) fail(at, std::string("expected ") + what);
-        std::string id = identifier();
-        if (is_keyword(id)) fail(at, "'" + id + "' is a keyword, not a name");
-        return id;
+        const Token& t = peek();
+        if (t.kind != Tok::Name) fail(t.at, std::string("expected ") + what);
+        if (is_keyword(t.name)) fail(t.at, "'" + t.name + "' is a keyword, not a name");
+        return next().name;
     }
 
-    bool starts_value(char c) const
-    {
-        return is_digit(c) || c == '.' || c == '\'' || c == '"' || c == '[' || c == '{' || c == '(' ||
-               is_letter(c) || c == '+' || c == '-';
-    }
-
+    bool output_list_ahead();
     std::vector<std::string> output_list();
-    void statement_end(Statement& st, const char* what);
+    void statement_end(Statement& st);
     Statement statement();
     std::vector<Expr> arguments();
-    Expr expression();
-    Expr sum();
-    Expr unary();
-    Expr postfix();
-    Expr primary();
-    Expr number();
-    Expr char_literal();
-    std::vector<std::vector<Expr>> rows(char close, const char* message);
-    Expr named();
+    Expr expression(const Token* lead = nullptr);
+    Expr sum(const Token* lead);
+    Expr unary(const Token* lead);
+    Expr postfix(const Token* lead);
+    Expr primary(const Token* lead);
+    std::vector<std::vector<Expr>> rows(Tok close, const char* message);
+    Expr named(const Token& t);
 };
 
 // Counts one level of nesting for as long as it lives.
@@ -147,328 +340,253 @@ private:
     int& depth_;
 };
 
+// At a '[' that starts a statement: an output list when the matching ']' is
+// followed by '=', or when an '=' stands in the brackets themselves (a list
+// with a fault in it); a matrix otherwise.
+bool Reader::output_list_ahead()
+{
+    Lexer scan = lex_;
+    scan.next();  // '['
+    size_t depth = 1;
+    for (;;) {
+        const Token t = scan.next();
+        switch (t.kind) {
+        case Tok::End: case Tok::Bad: return false;
+        case Tok::LParen: case Tok::LBracket: case Tok::LBrace: ++depth; break;
+        case Tok::RParen: case Tok::RBracket: case Tok::RBrace:
+            if (--depth == 0) return scan.peek().kind == Tok::Assign;
+            break;
+        case Tok::Assign:
+            if (depth == 1) return true;
+            break;
+        default: break;
+        }
+    }
+}
+
 // "[a, ~, b]" up to and with the '=' after it.
 std::vector<std::string> Reader::output_list()
 {
     std::vector<std::string> outputs;
-    ++p_;  // '['
+    next();  // '['
     bool first = true;
     for (;;) {
-        const bool blank = skip_blanks();
-        if (!first && peek() == ']') {
-            ++p_;
+        if (!first && at(Tok::RBracket)) {
+            next();
             break;
         }
         if (!first) {
-            if (peek() == ',') {
-                ++p_;
-                skip_blanks();
-            } else if (!blank) {
-                fail(p_, "expected ',' or ']'");
-            }
+            if (at(Tok::Comma)) next();
+            else if (!peek().blank) fail(peek().at, "expected ',' or ']'");
         }
-        if (peek() == '~') {
-            ++p_;
+        if (at(Tok::Tilde)) {
+            next();
             outputs.push_back("~");
         } else {
             outputs.push_back(name("an output name"));
         }
         first = false;
     }
-    skip_blanks();
-    if (peek() != '=' || peek(1) == '=') fail(p_, "expected '='");
-    ++p_;
+    if (!at(Tok::Assign)) fail(peek().at, "expected '='");
+    next();
     return outputs;
 }
 
 // After a statement: its end, a separator, and whether ';' keeps it quiet.
-void Reader::statement_end(Statement& st, const char* what)
+void Reader::statement_end(Statement& st)
 {
-    skip_blanks();
-    if (at_end() || peek() == '\n' || peek() == ',') return;
-    if (peek() == ';') {
-        st.quiet = true;
+    const Token& t = peek();
+    if (t.kind == Tok::End) return;
+    if (t.kind == Tok::Newline || t.kind == Tok::Comma || t.kind == Tok::Semicolon) {
+        st.quiet = t.kind == Tok::Semicolon;
+        next();
         return;
     }
-    fail(p_, std::string("unexpected text after the ") + what);
+    fail(t.at, "unexpected text after the statement");
 }
 
 Statement Reader::statement()
 {
     Statement st;
-    st.at = p_;
-    if (peek() == '[') {
-        // An output list or a matrix: whichever reads further is meant.
-        try {
-            st.outputs = output_list();
-        } catch (const SyntaxError& as_outputs) {
-            p_ = st.at;
-            try {
-                st.value = expression();
-                statement_end(st, "statement");
-                return st;
-            } catch (const SyntaxError& as_value) {
-                // "[...] =" is an output list, whatever is wrong inside it.
-                const size_t at = as_value.offset;
-                const bool assigned = at < s_.size() && s_[at] == '=' && (at + 1 >= s_.size() || s_[at + 1] != '=');
-                throw as_value.offset > as_outputs.offset && !assigned ? as_value : as_outputs;
-            }
-        }
-    } else if (is_letter(peek())) {
+    st.at = peek().at;
+    if (at(Tok::LBracket) && output_list_ahead()) {
+        st.outputs = output_list();
+        st.value = expression();
+    } else if (at(Tok::Name)) {
         const std::string id = name("a name");
-        skip_blanks();
-        if (peek() == '=' && peek(1) != '=') {
-            ++p_;
+        Token lead;
+        lead.kind = Tok::Name;
+        lead.at = st.at;
+        lead.name = id;
+        if (at(Tok::Assign)) {
+            next();
             st.outputs.push_back(id);
+            st.value = expression();
         } else {
-            p_ = st.at;
+            st.value = expression(&lead);
         }
+    } else {
+        st.value = expression();
     }
-    skip_blanks();
-    st.value = expression();
-    statement_end(st, "statement");
+    statement_end(st);
     return st;
 }
 
 std::vector<Statement> Reader::script()
 {
-    if (s_.rfind("\xEF\xBB\xBF", 0) == 0) p_ = 3;  // a byte order mark
     std::vector<Statement> out;
     for (;;) {
-        skip_blanks();
-        while (peek() == '\n' || peek() == ',' || peek() == ';') {
-            ++p_;
-            skip_blanks();
-        }
-        if (at_end()) break;
+        while (at(Tok::Newline) || at(Tok::Comma) || at(Tok::Semicolon)) next();
+        if (at(Tok::End)) break;
         out.push_back(statement());
-        if (!at_end()) ++p_;  // the separator
     }
     return out;
 }
 
 std::vector<Expr> Reader::arguments()
 {
-    ++p_;  // '('
-    contexts_.push_back(Context::Parens);
+    next();  // '('
     ++subscripts_;
     std::vector<Expr> out;
-    skip_blanks();
-    if (peek() == ')') {
-        ++p_;
+    if (at(Tok::RParen)) {
+        next();
     } else {
         for (;;) {
-            skip_blanks();
             // A ':' alone stands for every index.
-            size_t next = p_ + 1;
-            while (next < s_.size() && (is_blank(s_[next]) || s_[next] == '\n')) ++next;
-            if (peek() == ':' && next < s_.size() && (s_[next] == ',' || s_[next] == ')')) {
+            if (at(Tok::Colon) && peek().alone) {
                 Expr all;
                 all.kind = Kind::Colon;
-                all.at = p_;
+                all.at = next().at;
                 out.push_back(std::move(all));
-                ++p_;
             } else {
                 out.push_back(expression());
             }
-            skip_blanks();
-            if (peek() == ',') {
-                ++p_;
-            } else if (peek() == ')') {
-                ++p_;
+            if (at(Tok::Comma)) {
+                next();
+            } else if (at(Tok::RParen)) {
+                next();
                 break;
             } else {
-                fail(p_, "expected ',' or ')'");
+                fail(peek().at, "expected ',' or ')'");
             }
         }
     }
     --subscripts_;
-    contexts_.pop_back();
     return out;
 }
 
 // start:stop and start:step:stop; ':' binds more loosely than '+' and '-'.
-Expr Reader::expression()
+// `lead` is a name the statement has read already, the expression's first
+// token.
+Expr Reader::expression(const Token* lead)
 {
-    Expr first = sum();
-    const size_t before = p_;
-    skip_blanks();
-    if (peek() != ':') {
-        p_ = before;
-        return first;
-    }
+    Expr first = sum(lead);
+    if (!at(Tok::Colon)) return first;
     Expr range;
     range.kind = Kind::Range;
     range.at = first.at;
     range.args.push_back(std::move(first));
-    while (peek() == ':' && range.args.size() < 3) {
-        ++p_;
-        skip_blanks();
-        range.args.push_back(sum());
-        const size_t after = p_;
-        skip_blanks();
-        if (peek() != ':' || range.args.size() == 3) p_ = after;
+    while (at(Tok::Colon) && range.args.size() < 3) {
+        next();
+        range.args.push_back(sum(nullptr));
     }
     return range;
 }
 
-Expr Reader::sum()
+Expr Reader::sum(const Token* lead)
 {
-    Expr left = unary();
+    Expr left = unary(lead);
     Expr chain;
     for (;;) {
-        const size_t before = p_;
-        const bool blank = skip_blanks();
-        const char op = peek();
-        if (op != '+' && op != '-') {
-            p_ = before;
-            break;
-        }
+        const Token& t = peek();
+        if (t.kind != Tok::Plus && t.kind != Tok::Minus) break;
         // Inside brackets "1 -2" is two elements, "1 - 2" and "1-2" one.
-        if (blank && in_brackets()) {
-            const char next = peek(1);
-            if (!is_blank(next) && next != '\n') {
-                p_ = before;
-                break;
-            }
-        }
+        if (t.blank && t.in_brackets && !t.blank_after) break;
         if (chain.args.empty()) {
             chain.kind = Kind::Sum;
             chain.at = left.at;
             chain.args.push_back(std::move(left));
         }
-        chain.ops += op;
-        chain.op_at.push_back(p_);
-        ++p_;
-        skip_blanks();
-        chain.args.push_back(unary());
+        chain.ops += t.kind == Tok::Plus ? '+' : '-';
+        chain.op_at.push_back(t.at);
+        next();
+        chain.args.push_back(unary(nullptr));
     }
     return chain.args.empty() ? std::move(left) : std::move(chain);
 }
 
-Expr Reader::unary()
+Expr Reader::unary(const Token* lead)
 {
-    const NestingGuard guard(*this, p_);
-    const char c = peek();
-    if (c != '+' && c != '-') return postfix();
+    const NestingGuard guard(*this, lead ? lead->at : peek().at);
+    if (lead || (!at(Tok::Plus) && !at(Tok::Minus))) return postfix(lead);
     Expr e;
-    e.kind = c == '-' ? Kind::Negate : Kind::Plus;
-    e.at = p_;
-    ++p_;
-    skip_blanks();
-    e.args.push_back(unary());
+    e.kind = at(Tok::Minus) ? Kind::Negate : Kind::Plus;
+    e.at = next().at;
+    e.args.push_back(unary(nullptr));
     return e;
 }
 
 // A value and the transposes written right after it.
-Expr Reader::postfix()
+Expr Reader::postfix(const Token* lead)
 {
-    Expr v = primary();
+    Expr v = primary(lead);
     int depth = 0;
     for (;;) {
-        const bool dot = peek() == '.' && peek(1) == '\'';
-        if (peek() != '\'' && !dot) break;
-        if (++depth > MAX_NESTING) fail(p_, "values nested more than " + std::to_string(MAX_NESTING) + " deep");
-        Expr t;
-        t.kind = Kind::Transpose;
-        t.dot = dot;
-        t.at = p_;
-        p_ += dot ? 2 : 1;
-        t.args.push_back(std::move(v));
-        v = std::move(t);
+        const Token& t = peek();
+        if (t.kind != Tok::Transpose && !(t.kind == Tok::DotTranspose && !t.blank)) break;
+        if (++depth > MAX_NESTING) fail(t.at, "values nested more than " + std::to_string(MAX_NESTING) + " deep");
+        Expr tr;
+        tr.kind = Kind::Transpose;
+        tr.dot = t.kind == Tok::DotTranspose;
+        tr.at = t.at;
+        next();
+        tr.args.push_back(std::move(v));
+        v = std::move(tr);
     }
     return v;
 }
 
-Expr Reader::primary()
+Expr Reader::primary(const Token* lead)
 {
-    const size_t at = p_;
-    const char c = peek();
-    if (is_digit(c) || (c == '.' && is_digit(peek(1)))) return number();
-    if (c == '\'') return char_literal();
-    if (c == '"') fail(at, "double-quoted strings are not supported: use '...'");
-    if (c == '[' || c == '{') {
-        Expr e;
-        e.kind = c == '[' ? Kind::Matrix : Kind::Cell;
-        e.at = at;
-        e.rows = rows(c == '[' ? ']' : '}', c == '[' ? "expected ']'" : "expected '}'");
+    if (lead) return named(*lead);
+    const Token& t = peek();
+    Expr e;
+    e.at = t.at;
+    switch (t.kind) {
+    case Tok::Number:
+    case Tok::Imaginary:
+        e.kind = t.kind == Tok::Number ? Kind::Number : Kind::Imaginary;
+        e.number = t.number;
+        next();
+        return e;
+    case Tok::Text:
+        e.kind = Kind::Text;
+        e.text = next().text;
+        return e;
+    case Tok::Bad: fail(t.error_at, t.message);
+    case Tok::LBracket:
+    case Tok::LBrace: {
+        const bool matrix = t.kind == Tok::LBracket;
+        e.kind = matrix ? Kind::Matrix : Kind::Cell;
+        e.rows = rows(matrix ? Tok::RBracket : Tok::RBrace, matrix ? "expected ']'" : "expected '}'");
         return e;
     }
-    if (is_letter(c)) return named();
-    if (c == '(') {
-        ++p_;
-        contexts_.push_back(Context::Parens);
-        skip_blanks();
+    case Tok::Name: return named(next());
+    case Tok::LParen: {
+        next();
         Expr v = expression();
-        skip_blanks();
-        if (peek() != ')') fail(p_, "expected ')'");
-        ++p_;
-        contexts_.pop_back();
+        if (!at(Tok::RParen)) fail(peek().at, "expected ')'");
+        next();
         return v;
     }
-    fail(at, "expected a value");
+    case Tok::Other:
+        if (s_[t.at] == '"') fail(t.at, "double-quoted strings are not supported: use '...'");
+        break;
+    default: break;
+    }
+    fail(t.at, "expected a value");
 }
 
-Expr Reader::number()
-{
-    const size_t start = p_;
-    while (is_digit(peek())) ++p_;
-    if (peek() == '.' && peek(1) != '\'') {
-        ++p_;
-        while (is_digit(peek())) ++p_;
-    }
-    if (peek() == 'e' || peek() == 'E') {
-        size_t k = 1;
-        if (peek(k) == '+' || peek(k) == '-') ++k;
-        if (!is_digit(peek(k))) fail(p_, "malformed number: expected digits of the exponent");
-        p_ += k;
-        while (is_digit(peek())) ++p_;
-    }
-    const std::string lit = s_.substr(start, p_ - start);
-    Expr e;
-    e.at = start;
-    if (!decimal_value(lit, e.number)) fail(start, "malformed number");
-
-    const char u = peek();
-    if ((u == 'i' || u == 'j' || u == 'I' || u == 'J') && !is_ident_char(peek(1))) {
-        e.kind = Kind::Imaginary;
-        ++p_;
-    }
-    if (is_ident_char(peek()) || (peek() == '.' && peek(1) != '\'')) fail(p_, "unexpected character after a number");
-    return e;
-}
-
-Expr Reader::char_literal()
-{
-    const size_t start = p_;
-    ++p_;
-    Expr e;
-    e.kind = Kind::Text;
-    e.at = start;
-    for (;;) {
-        if (at_end() || s_[p_] == '\n') fail(start, "unterminated character string");
-        if (s_[p_] == '\'') {
-            if (peek(1) == '\'') {
-                e.text.push_back('\'');
-                p_ += 2;
-                continue;
-            }
-            ++p_;
-            break;
-        }
-        uint32_t cp;
-        const size_t len = decode_utf8(s_, p_, cp);
-        if (len == 0) fail(p_, "invalid UTF-8 in a character string");
-        if (cp >= 0x10000) {
-            e.text.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            e.text.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            e.text.push_back(static_cast<uint16_t>(cp));
-        }
-        p_ += len;
-    }
-    return e;
-}
 
 namespace {
 
@@ -509,35 +627,33 @@ void add_row(std::vector<std::vector<Expr>>& out, std::vector<Expr>& row, bool f
 
 }  // namespace
 
-std::vector<std::vector<Expr>> Reader::rows(char close, const char* message)
+std::vector<std::vector<Expr>> Reader::rows(Tok close, const char* message)
 {
-    ++p_;  // '[' or '{'
-    contexts_.push_back(Context::Brackets);
-    const bool fold = close == ']';
+    next();  // '[' or '{'
+    const bool fold = close == Tok::RBracket;
     std::vector<std::vector<Expr>> out;
     std::vector<Expr> row;
     bool after_element = false;
     for (;;) {
-        const bool blank = skip_blanks();
-        const char c = peek();
-        if (at_end()) fail(p_, message);
-        if (c == close) {
-            ++p_;
+        const Token& t = peek();
+        if (t.kind == Tok::End) fail(t.at, message);
+        if (t.kind == close) {
+            next();
             break;
         }
-        if (c == ';' || c == '\n') {
-            ++p_;
+        if (t.kind == Tok::Semicolon || t.kind == Tok::Newline) {
+            next();
             add_row(out, row, fold);
             after_element = false;
             continue;
         }
-        if (c == ',') {
-            if (!after_element) fail(p_, "expected a value");
-            ++p_;
+        if (t.kind == Tok::Comma) {
+            if (!after_element) fail(t.at, "expected a value");
+            next();
             after_element = false;
             continue;
         }
-        if (after_element && (!blank || !starts_value(c))) fail(p_, message);
+        if (after_element && (!t.blank || !starts_value(t, s_))) fail(t.at, message);
         Expr e = expression();
         double v;
         if (fold && literal_number(e, v)) {
@@ -555,29 +671,25 @@ std::vector<std::vector<Expr>> Reader::rows(char close, const char* message)
         after_element = true;
     }
     add_row(out, row, fold);
-    contexts_.pop_back();
     return out;
 }
 
-Expr Reader::named()
+Expr Reader::named(const Token& t)
 {
     Expr e;
     e.kind = Kind::Name;
-    e.at = p_;
-    e.name = identifier();
+    e.at = t.at;
+    e.name = t.name;
     if (e.name == "end" && subscripts_ > 0) {
         e.kind = Kind::End;
         return e;
     }
     if (is_keyword(e.name)) fail(e.at, "'" + e.name + "' is a keyword, not a name");
     // Inside brackets "zeros (2)" is two elements.
-    const size_t after = p_;
-    const bool blank = skip_blanks();
-    if (peek() == '(' && !(blank && in_brackets())) {
+    const Token& n = peek();
+    if (n.kind == Tok::LParen && !(n.blank && n.in_brackets)) {
         e.called = true;
         e.args = arguments();
-    } else {
-        p_ = after;
     }
     return e;
 }

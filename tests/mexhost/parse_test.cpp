@@ -317,7 +317,8 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
         {"f(int8)", 3, "one input"},
         {"[a b = f", 6, "expected an output name"},
         {"[] = f", 2, "expected an output name"},
-        {"[a] f", 5, "expected '='"},
+        // an output list only when its ']' is followed by '=': a matrix here
+        {"[a] f", 5, "unexpected text"},
         {"f('\xc3\xa9', x)", 8, "unknown name 'x'"},
     };
     for (const Case& c : table) {

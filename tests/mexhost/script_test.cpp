@@ -399,6 +399,102 @@ TEST(ScriptRead, FaultsGiveLineAndColumn)
     }
 }
 
+// The shape of what the reader made, written small: each output, then the
+// value with "n" for a number, "a" for a name ("a()" called), "'" a text,
+// "+" a sum, "-" a negation, "t" a transpose, ":" a range, "[...]" and
+// "{...}" with rows separated by ';'.
+std::string shape(const mexhost::Expr& e)
+{
+    using K = mexhost::Expr::Kind;
+    auto rows = [](const std::vector<std::vector<mexhost::Expr>>& rs) {
+        std::string out;
+        for (size_t i = 0; i < rs.size(); ++i) {
+            if (i) out += ";";
+            for (size_t j = 0; j < rs[i].size(); ++j) out += (j ? " " : "") + shape(rs[i][j]);
+        }
+        return out;
+    };
+    switch (e.kind) {
+    case K::Number: return "n";
+    case K::Numbers: {
+        std::string out;
+        const size_t n = e.numbers.size() / e.numbers_rows;
+        for (size_t i = 0; i < e.numbers_rows; ++i)
+            for (size_t j = 0; j < n; ++j) out += (i && !j ? ";" : (j ? " " : "")) + std::string("n");
+        return out;
+    }
+    case K::Text: return "'";
+    case K::Name: return e.called ? "a()" : "a";
+    case K::Sum: return "+";
+    case K::Negate: return "-";
+    case K::Transpose: return shape(e.args[0]) + "t";
+    case K::Range: return ":";
+    case K::Matrix: return "[" + rows(e.rows) + "]";
+    case K::Cell: return "{" + rows(e.rows) + "}";
+    default: return "?";
+    }
+}
+
+// The tokenizer's state inside brackets (blanks separate elements there,
+// not inside parentheses), and the choice between an output list and a
+// matrix at the start of a statement.
+TEST(ScriptRead, BracketsSeparateElementsAndAnOutputListNeedsItsEquals)
+{
+    struct Case {
+        const char* text;
+        const char* read;  // outputs joined by ',', then '=' and the shape of the value
+    };
+    const Case table[] = {
+        // output list or matrix: decided by the '=' after the matching ']'
+        {"[a, b] = f(1)", "a,b=a()"},
+        {"[a b] = f", "a,b=a"},
+        {"[a ~] = f", "a,~=a"},
+        {"[a, b]", "=[a a]"},
+        {"[a b]", "=[a a]"},
+        {"[a [b c]] + 1", "=+"},
+        {"[f([1 2]) 3]", "=[a() n]"},
+        {"[a, b] = [c d]", "a,b=[a a]"},
+        {"[a(1) b]", "=[a() a]"},
+        {"[c] = f", "c=a"},
+        {"[x] ...\n = f", "x=a"},
+        {"[[1 2]]'", "=[[n n]]t"},
+        // blanks separate elements in [] and {}, not in ()
+        {"[1 -2]", "=[n n]"},
+        {"[1 - 2]", "=[+]"},
+        {"[1-2]", "=[+]"},
+        {"[a -b]", "=[a -]"},
+        {"[a - b]", "=[+]"},
+        {"[(a -1)]", "=[+]"},
+        {"f(a -1)", "=a()"},
+        {"[zeros (2)]", "=[a n]"},
+        {"[zeros(2)]", "=[a()]"},
+        {"{a (1)}", "={a n}"},
+        {"[x(a (1))]", "=[a()]"},
+        {"[{1 -1} 2]", "=[{n -} n]"},
+        {"[a' b']", "=[at at]"},
+        {"[a 'b']", "=[a ']"},
+        {"[a.' 1]", "=[at n]"},
+        {"[1 :3]", "=[:]"},
+        {"[1 ...\n 2]", "=[n n]"},
+        {"[1 % c\n 2]", "=[n;n]"},
+        // the state ends with its bracket
+        {"x = [1 -2] -3", "x=+"},
+        {"x = {1 [2 -3]} ", "x={n [n n]}"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.text);
+        try {
+            const std::vector<mexhost::Statement> st = mexhost::read_script(c.text);
+            ASSERT_EQ(st.size(), 1u);
+            std::string read;
+            for (size_t k = 0; k < st[0].outputs.size(); ++k) read += (k ? "," : "") + st[0].outputs[k];
+            EXPECT_EQ(read + "=" + shape(st[0].value), c.read);
+        } catch (const mexhost::SyntaxError& e) {
+            ADD_FAILURE() << "syntax error at " << e.column << ": " << e.message;
+        }
+    }
+}
+
 TEST(ScriptRead, NoLimitOnTheLengthOfALine)
 {
     std::string text = "x = [";
