@@ -1,6 +1,10 @@
 // The stand-in host's own C++ side of libmx: building and inspecting arrays
 // from outside a plug-in, the per-call bookkeeping of created arrays, and the
 // exception that carries an error exit to the loader.
+//
+// libmx is single-threaded, as the host's interface is: the record of live
+// arrays, the open call frame and its budget are process-wide and unguarded,
+// so arrays are made, used and freed, and calls run, on one thread at a time.
 #pragma once
 
 #include <cstddef>
