@@ -1,3 +1,5 @@
+// The evaluator: values of expressions, concatenation, arithmetic, ranges,
+// and every call, a plug-in's or one of mexhost's own.
 #include "eval.h"
 
 #include <algorithm>
@@ -6,16 +8,14 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 
 #include "classes.h"
-#include "datafile.h"
+#include "eval_detail.h"
 #include "number.h"
-#include "utf8.h"
 
 namespace mexhost {
 
-using standin::ArrayPtr;
+using namespace detail;
 using Kind = Expr::Kind;
 
 ArrayPtr Value::take()
@@ -28,100 +28,6 @@ ArrayPtr Value::take()
 }
 
 namespace {
-
-// The nearest single, with overflow to infinity stated rather than left to
-// the conversion.
-float to_single(double v)
-{
-    // Halfway between the largest single and 2^128: from here on, rounding
-    // goes to infinity.
-    const double limit = 0x1.ffffffp+127;
-    if (v >= limit) return std::numeric_limits<float>::infinity();
-    if (v <= -limit) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
-
-// Round half away from zero, saturate, NaN to 0.
-template <class T>
-T int_from_double(double v)
-{
-    using L = std::numeric_limits<T>;
-    if (std::isnan(v)) return 0;
-    const double r = std::round(v);
-    if (r <= static_cast<double>(L::min())) return L::min();
-    if (r >= static_cast<double>(L::max())) return L::max();
-    return static_cast<T>(r);
-}
-
-template <class T>
-T int_from_i64(int64_t v)
-{
-    using L = std::numeric_limits<T>;
-    if constexpr (std::is_signed_v<T>) {
-        if (v < static_cast<int64_t>(L::min())) return L::min();
-        if (v > static_cast<int64_t>(L::max())) return L::max();
-    } else {
-        if (v < 0) return 0;
-        if (static_cast<uint64_t>(v) > static_cast<uint64_t>(L::max())) return L::max();
-    }
-    return static_cast<T>(v);
-}
-
-template <class T>
-T int_from_u64(uint64_t v)
-{
-    using L = std::numeric_limits<T>;
-    if (v > static_cast<uint64_t>(L::max())) return L::max();
-    return static_cast<T>(v);
-}
-
-void write_double(void* data, mxClassID c, size_t i, double v)
-{
-    visit_type(c, [&](auto t) {
-        using T = decltype(t);
-        T& slot = static_cast<T*>(data)[i];
-        if constexpr (std::is_same_v<T, double>) slot = v;
-        else if constexpr (std::is_same_v<T, float>) slot = to_single(v);
-        else if constexpr (std::is_same_v<T, bool>) slot = v != 0.0;
-        else if constexpr (std::is_same_v<T, char16_t>) slot = static_cast<char16_t>(int_from_double<uint16_t>(v));
-        else slot = int_from_double<T>(v);
-    });
-}
-
-// Integer classes only.
-int64_t read_i64(const void* data, mxClassID c, size_t i)
-{
-    return visit_type(c, [&](auto t) -> int64_t {
-        using T = decltype(t);
-        if constexpr (is_plain_int<T> && std::is_signed_v<T>) return static_cast<const T*>(data)[i];
-        else return 0;
-    });
-}
-
-uint64_t read_u64(const void* data, mxClassID c, size_t i)
-{
-    return visit_type(c, [&](auto t) -> uint64_t {
-        using T = decltype(t);
-        if constexpr (is_plain_int<T> && std::is_unsigned_v<T>) return static_cast<const T*>(data)[i];
-        else return 0;
-    });
-}
-
-void write_i64(void* data, mxClassID c, size_t i, int64_t v)
-{
-    visit_type(c, [&](auto t) {
-        using T = decltype(t);
-        if constexpr (is_plain_int<T>) static_cast<T*>(data)[i] = int_from_i64<T>(v);
-    });
-}
-
-void write_u64(void* data, mxClassID c, size_t i, uint64_t v)
-{
-    visit_type(c, [&](auto t) {
-        using T = decltype(t);
-        if constexpr (is_plain_int<T>) static_cast<T*>(data)[i] = int_from_u64<T>(v);
-    });
-}
 
 // x + y for x a 64-bit integer (negated, for y - x) and a double y, from
 // the exact sum: rounded to the nearest whole number, halves away from zero,
@@ -150,45 +56,9 @@ T int64_plus_double(__int128 x, double y)
     return static_cast<T>(r);
 }
 
-// Negation as the host has it: integers saturate, unsigned ones go to 0.
-void negate_elements(void* data, mxClassID c, size_t count)
-{
-    visit_type(c, [&](auto t) {
-        using T = decltype(t);
-        T* x = static_cast<T*>(data);
-        for (size_t i = 0; i < count; ++i) {
-            if constexpr (std::is_floating_point_v<T>) x[i] = -x[i];
-            else if constexpr (is_plain_int<T> && std::is_signed_v<T>)
-                x[i] = x[i] == std::numeric_limits<T>::min() ? std::numeric_limits<T>::max() : static_cast<T>(-x[i]);
-            else if constexpr (is_plain_int<T>) x[i] = 0;
-        }
-    });
-}
+}  // namespace
 
-size_t rows_of(const mxArray* a) { return mxGetM(a); }
-size_t cols_of(const mxArray* a) { return mxGetN(a); }
-size_t count_of(const mxArray* a) { return mxGetNumberOfElements(a); }
-void* re_of(const mxArray* a) { return mxGetData(a); }
-void* im_of(const mxArray* a) { return static_cast<void*>(mxGetPi(a)); }
-
-ArrayPtr new_array(mxClassID c, size_t m, size_t n, bool complex)
-{
-    return ArrayPtr(standin::create_numeric(c, m, n, complex));
-}
-
-Value double_scalar(double re)
-{
-    ArrayPtr a = new_array(mxDOUBLE_CLASS, 1, 1, false);
-    mxGetPr(a.get())[0] = re;
-    return Value(std::move(a));
-}
-
-Value imaginary_scalar(double im)
-{
-    ArrayPtr a = new_array(mxDOUBLE_CLASS, 1, 1, true);
-    mxGetPi(a.get())[0] = im;
-    return Value(std::move(a));
-}
+namespace detail {
 
 // A complex array whose imaginary parts are all zero becomes real, as the
 // host makes it after arithmetic and subscripts.
@@ -204,55 +74,7 @@ ArrayPtr drop_zero_imaginary(ArrayPtr a)
     return real;
 }
 
-struct NamedClass {
-    const char* name;
-    mxClassID cls;
-};
-
-const NamedClass CLASSES[] = {
-    {"double", mxDOUBLE_CLASS}, {"single", mxSINGLE_CLASS}, {"int8", mxINT8_CLASS},   {"uint8", mxUINT8_CLASS},
-    {"int16", mxINT16_CLASS},   {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS}, {"uint32", mxUINT32_CLASS},
-    {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS}, {"logical", mxLOGICAL_CLASS},
-};
-
-bool class_by_name(const std::string& name, mxClassID& cls)
-{
-    for (const NamedClass& c : CLASSES)
-        if (name == c.name) {
-            cls = c.cls;
-            return true;
-        }
-    return false;
-}
-
-const char* const OWN_NAMES[] = {"pi",   "eps",  "i",     "j",       "NaN",    "nan",   "Inf",  "inf",
-                                 "zeros", "ones", "true",  "false",   "cell",   "complex", "sparse", "numel",
-                                 "size", "readmatrix", "load"};
-
-// The text of a char array as UTF-8.
-std::string utf8_text(const mxArray* a)
-{
-    std::string s;
-    append_units(s, static_cast<const uint16_t*>(re_of(a)), count_of(a), 0, 1);
-    return s;
-}
-
-// Elements copied one by one between arrays of one element size.
-void copy_element(void* to, size_t i, const void* from, size_t k, size_t size)
-{
-    std::memcpy(static_cast<char*>(to) + i * size, static_cast<const char*>(from) + k * size, size);
-}
-
-}  // namespace
-
-bool Evaluator::is_own_function(const std::string& name)
-{
-    mxClassID cls;
-    if (class_by_name(name, cls)) return true;
-    for (const char* n : OWN_NAMES)
-        if (name == n) return true;
-    return false;
-}
+}  // namespace detail
 
 // A fault the host reports while a value is made (out of memory, a misuse
 // the array set refuses) ends the statement at the expression being made.
@@ -436,17 +258,6 @@ void Evaluator::check_operand(const mxArray* a, const char* what, size_t at)
     if (mxIsSparse(a)) fail(at, std::string(what) + " is not supported for sparse arrays");
 }
 
-Value Evaluator::to_double_class(const mxArray* a)
-{
-    const mxClassID cls = mxGetClassID(a);
-    ArrayPtr out = new_array(mxDOUBLE_CLASS, rows_of(a), cols_of(a), mxIsComplex(a));
-    for (size_t i = 0, e = count_of(a); i < e; ++i) {
-        mxGetPr(out.get())[i] = element_value(re_of(a), cls, i);
-        if (im_of(a)) mxGetPi(out.get())[i] = element_value(im_of(a), cls, i);
-    }
-    return Value(std::move(out));
-}
-
 Value Evaluator::negate(Value v, size_t at)
 {
     check_operand(v.get(), "unary '-'", at);
@@ -534,117 +345,6 @@ Value Evaluator::arithmetic(char op, Value va, Value vb, size_t at)
     return Value(drop_zero_imaginary(std::move(out)));
 }
 
-Value Evaluator::convert(Value v, mxClassID to, size_t at)
-{
-    const mxArray* a = v.get();
-    const mxClassID from = mxGetClassID(a);
-    const char* to_name = standin::class_name(to);
-    if (from == mxCELL_CLASS) fail(at, std::string("cannot convert a cell array to ") + to_name);
-    if (from == to) return v;
-    if (mxIsSparse(a)) fail(at, std::string("cannot convert a sparse array to ") + to_name);
-    const size_t count = count_of(a);
-    if (to == mxLOGICAL_CLASS) {
-        if (from == mxCHAR_CLASS) fail(at, "Conversion to logical from char is not possible.");
-        if (mxIsComplex(a)) fail(at, "Complex values cannot be converted to logicals.");
-        for (size_t i = 0; i < count; ++i)
-            if (std::isnan(element_value(re_of(a), from, i))) fail(at, "NaN's cannot be converted to logicals.");
-    }
-    where_ = at;
-    ArrayPtr out = new_array(to, rows_of(a), cols_of(a), mxIsComplex(a));
-    for (int part = 0; part < (mxIsComplex(a) ? 2 : 1); ++part) {
-        const void* src = part ? im_of(a) : re_of(a);
-        void* dst = part ? im_of(out.get()) : re_of(out.get());
-        for (size_t i = 0; i < count; ++i) {
-            if (is_int_class(from) && is_int_class(to)) {
-                if (is_signed_int_class(from)) write_i64(dst, to, i, read_i64(src, from, i));
-                else write_u64(dst, to, i, read_u64(src, from, i));
-            } else {
-                write_double(dst, to, i, element_value(src, from, i));
-            }
-        }
-    }
-    return Value(std::move(out));
-}
-
-size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
-{
-    if (mxIsCell(v) || mxIsSparse(v) || mxIsComplex(v) || !is_arith_class(mxGetClassID(v)) || count_of(v) != 1)
-        fail(at, "a size given to " + fn + " must be a real number");
-    const double d = element_value(re_of(v), mxGetClassID(v), 0);
-    if (std::isnan(d)) fail(at, "a size given to " + fn + " must not be NaN");
-    if (d != std::floor(d)) fail(at, "a size given to " + fn + " must be a whole number");
-    if (d <= 0) return 0;
-    // 2^48 per dimension is past any machine's memory, and keeps the product
-    // of two sizes, and its bytes, from overflowing size_t.
-    if (d > 0x1p48) fail(at, "a size given to " + fn + " is too large");
-    return static_cast<size_t>(d);
-}
-
-// Sizes as the host's array makers take them: none (1x1), N (NxN), [M N] or
-// M, N; with `cls` given, a class name may follow.
-void Evaluator::dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at,
-                           size_t& m, size_t& n, mxClassID* cls)
-{
-    if (cls && !args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
-        const std::string name = utf8_text(args.back().get());
-        if (!class_by_name(name, *cls) || *cls == mxLOGICAL_CLASS) fail(places.back(), "'" + name + "' is not a numeric class");
-        args.pop_back();
-        places.pop_back();
-    }
-    m = n = 1;
-    if (args.size() == 1) {
-        const mxArray* v = args[0].get();
-        if (count_of(v) == 2 && !mxIsCell(v) && !mxIsSparse(v) && is_arith_class(mxGetClassID(v))) {
-            Value first = double_scalar(element_value(re_of(v), mxGetClassID(v), 0));
-            Value second = double_scalar(element_value(re_of(v), mxGetClassID(v), 1));
-            m = dimension(first.get(), places[0], fn);
-            n = dimension(second.get(), places[0], fn);
-        } else {
-            m = n = dimension(v, places[0], fn);
-        }
-    } else if (args.size() == 2) {
-        m = dimension(args[0].get(), places[0], fn);
-        n = dimension(args[1].get(), places[1], fn);
-    } else if (args.size() > 2) {
-        fail(at, fn + ": only two dimensions are supported");
-    }
-}
-
-Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
-{
-    if (args.empty() || args.size() > 2) fail(at, "complex takes one or two inputs");
-    for (size_t k = 0; k < args.size(); ++k) {
-        const mxArray* v = args[k].get();
-        if (mxIsCell(v) || mxIsSparse(v) || !is_float_class(mxGetClassID(v)) || mxIsComplex(v))
-            fail(places[k], "complex takes real double or single values");
-    }
-    const mxArray* x = args[0].get();
-    const mxArray* y = args.size() == 2 ? args[1].get() : nullptr;
-    const size_t nx = count_of(x), ny = y ? count_of(y) : 1;
-    if (y && !(nx == 1 || ny == 1 || (rows_of(x) == rows_of(y) && cols_of(x) == cols_of(y))))
-        fail(at, "sizes do not match for complex (" + size_text(x) + " and " + size_text(y) + ")");
-    const mxArray* shape = (y && nx == 1) ? y : x;
-    const mxClassID cls = (mxGetClassID(x) == mxSINGLE_CLASS || (y && mxGetClassID(y) == mxSINGLE_CLASS))
-                              ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
-    where_ = at;
-    ArrayPtr out = new_array(cls, rows_of(shape), cols_of(shape), true);
-    for (size_t i = 0, e = count_of(shape); i < e; ++i) {
-        write_double(re_of(out.get()), cls, i, element_value(re_of(x), mxGetClassID(x), nx == 1 ? 0 : i));
-        if (y) write_double(im_of(out.get()), cls, i, element_value(re_of(y), mxGetClassID(y), ny == 1 ? 0 : i));
-    }
-    return Value(std::move(out));
-}
-
-std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn,
-                                 size_t at)
-{
-    if (args.size() != 1) fail(at, fn + " takes one input, the name of the file");
-    const mxArray* v = args[0].get();
-    if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
-    if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
-    return utf8_text(v);
-}
-
 Value Evaluator::named(const Expr& e)
 {
     const auto var = vars_.find(e.name);
@@ -693,92 +393,8 @@ standin::CallOutcome Evaluator::plugin_call(const Expr& e, int nlhs)
 
 Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places)
 {
-    const std::string& id = e.name;
-    const size_t at = e.at;
-    auto no_inputs = [&]() {
-        if (!args.empty()) fail(at, id + " takes no inputs here");
-    };
-    if (id == "pi" || id == "eps" || id == "i" || id == "j") {
-        no_inputs();
-        if (id == "pi") return double_scalar(3.141592653589793);
-        if (id == "eps") return double_scalar(0x1p-52);
-        return imaginary_scalar(1.0);
-    }
-    const bool is_nan = id == "NaN" || id == "nan";
-    const bool is_inf = id == "Inf" || id == "inf";
-    if (id == "zeros" || id == "ones" || is_nan || is_inf) {
-        size_t m, n;
-        mxClassID cls = mxDOUBLE_CLASS;
-        dimensions(args, places, id, at, m, n, &cls);
-        if ((is_nan || is_inf) && !is_float_class(cls)) fail(at, id + " takes 'double' or 'single'");
-        const double fill = id == "zeros" ? 0.0 : id == "ones" ? 1.0 : is_nan ? host_nan()
-                                                                              : std::numeric_limits<double>::infinity();
-        where_ = at;
-        ArrayPtr a = new_array(cls, m, n, false);
-        if (fill != 0.0)
-            for (size_t k = 0, count = m * n; k < count; ++k) write_double(re_of(a.get()), cls, k, fill);
-        return Value(std::move(a));
-    }
-    if (id == "true" || id == "false") {
-        size_t m, n;
-        dimensions(args, places, id, at, m, n, nullptr);
-        where_ = at;
-        ArrayPtr a = new_array(mxLOGICAL_CLASS, m, n, false);
-        if (id == "true" && m * n != 0) std::memset(re_of(a.get()), 1, m * n);
-        return Value(std::move(a));
-    }
-    if (id == "cell") {
-        size_t m = 0, n = 0;
-        if (!args.empty()) dimensions(args, places, id, at, m, n, nullptr);
-        where_ = at;
-        return Value(ArrayPtr(standin::create_cell(m, n)));
-    }
-    mxClassID cls;
-    if (class_by_name(id, cls)) {
-        if (args.size() != 1) fail(at, id + " takes one input");
-        return convert(std::move(args[0]), cls, at);
-    }
-    if (id == "complex") return complex_value(args, places, at);
-    if (id == "sparse") {
-        if (args.size() == 2) {
-            size_t m, n;
-            dimensions(args, places, id, at, m, n, nullptr);
-            ArrayPtr full = new_array(mxDOUBLE_CLASS, m, n, false);
-            return Value(ArrayPtr(standin::create_sparse(full.get())));
-        }
-        if (args.size() != 1) fail(at, "sparse takes one input (or the sizes M, N)");
-        const mxArray* v = args[0].get();
-        if (mxIsSparse(v)) return std::move(args[0]);
-        if (mxGetClassID(v) != mxDOUBLE_CLASS && mxGetClassID(v) != mxLOGICAL_CLASS)
-            fail(places[0], "sparse takes a double or logical array");
-        return Value(ArrayPtr(standin::create_sparse(v)));
-    }
-    if (id == "numel") {
-        if (args.size() != 1) fail(at, "numel takes one input");
-        return double_scalar(static_cast<double>(count_of(args[0].get())));
-    }
-    if (id == "size") {
-        if (args.empty() || args.size() > 2) fail(at, "size takes one or two inputs");
-        const mxArray* v = args[0].get();
-        if (args.size() == 2) {
-            const size_t d = dimension(args[1].get(), places[1], "size");
-            if (d == 0) fail(places[1], "Dimension argument must be a positive integer scalar.");
-            return double_scalar(static_cast<double>(d == 1 ? rows_of(v) : d == 2 ? cols_of(v) : 1));
-        }
-        ArrayPtr a = new_array(mxDOUBLE_CLASS, 1, 2, false);
-        mxGetPr(a.get())[0] = static_cast<double>(rows_of(v));
-        mxGetPr(a.get())[1] = static_cast<double>(cols_of(v));
-        return Value(std::move(a));
-    }
-    if (id == "readmatrix" || id == "load") {
-        const std::string file = file_name(args, places, id, at);
-        try {
-            return Value(id == "load" ? load_numeric_text(file) : read_matrix_file(file));
-        } catch (const DataFileError& x) {
-            fail(at, x.message);
-        }
-    }
-    fail(at, "unknown name '" + id + "'");
+    BuiltinCall c{e.name, e.at, args, places};
+    return builtin(e.name)->run(*this, c);
 }
 
 Outputs Evaluator::outputs(const Expr& e, int nlhs)
@@ -887,159 +503,6 @@ Value Evaluator::range(const Expr& e)
         v[intervals / 2] = mid;
     }
     return Value(std::move(out));
-}
-
-Value Evaluator::transpose(Value v, bool conjugate, size_t at)
-{
-    const mxArray* a = v.get();
-    if (mxIsSparse(a)) fail(at, "transposing a sparse array is not supported");
-    where_ = at;
-    const size_t m = rows_of(a), n = cols_of(a);
-    const mxClassID cls = mxGetClassID(a);
-    if (cls == mxCELL_CLASS) {
-        ArrayPtr out(standin::create_cell(n, m));
-        for (size_t j = 0; j < n; ++j)
-            for (size_t i = 0; i < m; ++i) {
-                mxArray* element = mxGetCell_730(a, j * m + i);
-                if (v.owned()) mxSetCell_730(const_cast<mxArray*>(a), j * m + i, nullptr);
-                else if (element) element = standin::duplicate(element);
-                mxSetCell_730(out.get(), i * n + j, element);
-            }
-        return Value(std::move(out));
-    }
-    ArrayPtr out = new_array(cls, n, m, mxIsComplex(a));
-    const size_t size = standin::element_size(cls);
-    for (int part = 0; part < (mxIsComplex(a) ? 2 : 1); ++part) {
-        const void* src = part ? im_of(a) : re_of(a);
-        void* dst = part ? im_of(out.get()) : re_of(out.get());
-        if (m == 1 || n == 1) {
-            if (m * n != 0) std::memcpy(dst, src, m * n * size);
-        } else {
-            for (size_t j = 0; j < n; ++j)
-                for (size_t i = 0; i < m; ++i) copy_element(dst, i * n + j, src, j * m + i, size);
-        }
-    }
-    if (conjugate && mxIsComplex(a)) negate_elements(im_of(out.get()), cls, m * n);
-    return Value(std::move(out));
-}
-
-namespace {
-
-// The places one subscript selects, 0-based, and the shape of its index.
-struct Selection {
-    std::vector<size_t> at;
-    size_t m = 0, n = 0;
-    bool all = false;  // ':'
-};
-
-}  // namespace
-
-Value Evaluator::subscripted(const Expr& e, const mxArray* v)
-{
-    if (e.args.empty()) return Value::borrowed(v);
-    if (e.args.size() > 2) fail(e.at, "only one or two subscripts are supported");
-    if (mxIsSparse(v)) fail(e.at, "subscripts of a sparse array are not supported");
-    const size_t m = rows_of(v), n = cols_of(v);
-    const bool linear = e.args.size() == 1;
-    std::vector<Selection> picks;
-    for (size_t k = 0; k < e.args.size(); ++k) {
-        const Expr& arg = e.args[k];
-        const size_t extent = linear ? m * n : k == 0 ? m : n;
-        Selection s;
-        if (arg.kind == Kind::Colon) {
-            s.all = true;
-            s.m = extent;
-            s.n = 1;
-            s.at.resize(extent);
-            for (size_t i = 0; i < extent; ++i) s.at[i] = i;
-            picks.push_back(std::move(s));
-            continue;
-        }
-        ends_.push_back(extent);
-        Value index = eval(arg);
-        ends_.pop_back();
-        where_ = arg.at;
-        const mxArray* x = index.get();
-        const mxClassID c = mxGetClassID(x);
-        if (!is_arith_class(c) || mxIsSparse(x) || mxIsComplex(x))
-            fail(arg.at, "Array indices must be positive integers or logical values.");
-        const size_t count = count_of(x);
-        auto too_far = [&] {
-            if (linear)
-                fail(arg.at, "Index exceeds the number of array elements. Index must not exceed " +
-                                 std::to_string(extent) + ".");
-            fail(arg.at, "Index in position " + std::to_string(k + 1) + " exceeds array bounds. Index must not exceed " +
-                             std::to_string(extent) + ".");
-        };
-        if (c == mxLOGICAL_CLASS) {
-            const uint8_t* mask = static_cast<const uint8_t*>(re_of(x));
-            for (size_t i = 0; i < count; ++i)
-                if (mask[i]) {
-                    if (i >= extent) too_far();
-                    s.at.push_back(i);
-                }
-            const bool row = rows_of(x) == 1 && count > 0;
-            s.m = row ? 1 : s.at.size();
-            s.n = row ? s.at.size() : 1;
-            // A single false selects nothing, of no shape: 0x0.
-            if (count == 1 && s.at.empty()) s.m = s.n = 0;
-        } else {
-            s.at.resize(count);
-            for (size_t i = 0; i < count; ++i) {
-                const double d = element_value(re_of(x), c, i);
-                if (!(d >= 1) || d != std::floor(d))
-                    fail(arg.at, "Array indices must be positive integers or logical values.");
-                if (d > static_cast<double>(extent)) too_far();
-                s.at[i] = static_cast<size_t>(d) - 1;
-            }
-            s.m = rows_of(x);
-            s.n = cols_of(x);
-        }
-        picks.push_back(std::move(s));
-    }
-    where_ = e.at;
-
-    size_t rm, rn;
-    if (linear) {
-        const Selection& s = picks[0];
-        const size_t k = s.at.size();
-        const bool vector_source = (m == 1 || n == 1) && m * n != 1;
-        const bool vector_index = s.m == 1 || s.n == 1;
-        if (s.all) {
-            rm = k;
-            rn = 1;
-        } else if (vector_source && vector_index) {
-            rm = m == 1 ? 1 : k;
-            rn = m == 1 ? k : 1;
-        } else {
-            rm = s.m;
-            rn = s.n;
-        }
-    } else {
-        rm = picks[0].at.size();
-        rn = picks[1].at.size();
-    }
-    auto source = [&](size_t i, size_t j) { return linear ? picks[0].at[j * rm + i] : picks[1].at[j] * m + picks[0].at[i]; };
-
-    const mxClassID cls = mxGetClassID(v);
-    if (cls == mxCELL_CLASS) {
-        ArrayPtr out(standin::create_cell(rm, rn));
-        for (size_t j = 0; j < rn; ++j)
-            for (size_t i = 0; i < rm; ++i) {
-                const mxArray* element = mxGetCell_730(v, source(i, j));
-                mxSetCell_730(out.get(), j * rm + i, element ? standin::duplicate(element) : nullptr);
-            }
-        return Value(std::move(out));
-    }
-    ArrayPtr out = new_array(cls, rm, rn, mxIsComplex(v));
-    const size_t size = standin::element_size(cls);
-    for (int part = 0; part < (mxIsComplex(v) ? 2 : 1); ++part) {
-        const void* src = part ? im_of(v) : re_of(v);
-        void* dst = part ? im_of(out.get()) : re_of(out.get());
-        for (size_t j = 0; j < rn; ++j)
-            for (size_t i = 0; i < rm; ++i) copy_element(dst, j * rm + i, src, source(i, j), size);
-    }
-    return Value(drop_zero_imaginary(std::move(out)));
 }
 
 }  // namespace mexhost

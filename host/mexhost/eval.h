@@ -96,6 +96,20 @@ private:
     Value eval(const Expr& e);
     [[noreturn]] void fail(size_t at, const std::string& message) const { throw EvalError(message, at); }
 
+    // A call of one of mexhost's own functions (builtins.cpp): its name, its
+    // place, its inputs made and where each of them is.
+    struct BuiltinCall {
+        const std::string& name;
+        size_t at;
+        std::vector<Value>& args;
+        std::vector<size_t>& places;
+    };
+    struct Builtin {
+        const char* name;
+        Value (*run)(Evaluator& ev, BuiltinCall& call);
+    };
+    static const Builtin* builtin(const std::string& name);
+
     Value named(const Expr& e);
     bool is_plugin_call(const Expr& e) const;
     standin::CallOutcome plugin_call(const Expr& e, int nlhs);

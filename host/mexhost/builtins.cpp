@@ -1,0 +1,217 @@
+// mexhost's own functions and constants, as one table of name and handler:
+// the constants, the array makers, the casts, numel, size and the data-file
+// readers.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "classes.h"
+#include "datafile.h"
+#include "eval_detail.h"
+#include "number.h"
+#include "utf8.h"
+
+namespace mexhost {
+
+using namespace detail;
+
+namespace {
+
+// The text of a char array as UTF-8.
+std::string utf8_text(const mxArray* a)
+{
+    std::string s;
+    append_units(s, static_cast<const uint16_t*>(re_of(a)), count_of(a), 0, 1);
+    return s;
+}
+
+}  // namespace
+
+size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
+{
+    if (mxIsCell(v) || mxIsSparse(v) || mxIsComplex(v) || !is_arith_class(mxGetClassID(v)) || count_of(v) != 1)
+        fail(at, "a size given to " + fn + " must be a real number");
+    const double d = element_value(re_of(v), mxGetClassID(v), 0);
+    if (std::isnan(d)) fail(at, "a size given to " + fn + " must not be NaN");
+    if (d != std::floor(d)) fail(at, "a size given to " + fn + " must be a whole number");
+    if (d <= 0) return 0;
+    // 2^48 per dimension is past any machine's memory, and keeps the product
+    // of two sizes, and its bytes, from overflowing size_t.
+    if (d > 0x1p48) fail(at, "a size given to " + fn + " is too large");
+    return static_cast<size_t>(d);
+}
+
+// Sizes as the host's array makers take them: none (1x1), N (NxN), [M N] or
+// M, N; with `cls` given, a class name may follow.
+void Evaluator::dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at,
+                           size_t& m, size_t& n, mxClassID* cls)
+{
+    if (cls && !args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
+        const std::string name = utf8_text(args.back().get());
+        if (!class_by_name(name, *cls) || *cls == mxLOGICAL_CLASS) fail(places.back(), "'" + name + "' is not a numeric class");
+        args.pop_back();
+        places.pop_back();
+    }
+    m = n = 1;
+    if (args.size() == 1) {
+        const mxArray* v = args[0].get();
+        if (count_of(v) == 2 && !mxIsCell(v) && !mxIsSparse(v) && is_arith_class(mxGetClassID(v))) {
+            Value first = double_scalar(element_value(re_of(v), mxGetClassID(v), 0));
+            Value second = double_scalar(element_value(re_of(v), mxGetClassID(v), 1));
+            m = dimension(first.get(), places[0], fn);
+            n = dimension(second.get(), places[0], fn);
+        } else {
+            m = n = dimension(v, places[0], fn);
+        }
+    } else if (args.size() == 2) {
+        m = dimension(args[0].get(), places[0], fn);
+        n = dimension(args[1].get(), places[1], fn);
+    } else if (args.size() > 2) {
+        fail(at, fn + ": only two dimensions are supported");
+    }
+}
+
+Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+{
+    if (args.empty() || args.size() > 2) fail(at, "complex takes one or two inputs");
+    for (size_t k = 0; k < args.size(); ++k) {
+        const mxArray* v = args[k].get();
+        if (mxIsCell(v) || mxIsSparse(v) || !is_float_class(mxGetClassID(v)) || mxIsComplex(v))
+            fail(places[k], "complex takes real double or single values");
+    }
+    const mxArray* x = args[0].get();
+    const mxArray* y = args.size() == 2 ? args[1].get() : nullptr;
+    const size_t nx = count_of(x), ny = y ? count_of(y) : 1;
+    if (y && !(nx == 1 || ny == 1 || (rows_of(x) == rows_of(y) && cols_of(x) == cols_of(y))))
+        fail(at, "sizes do not match for complex (" + size_text(x) + " and " + size_text(y) + ")");
+    const mxArray* shape = (y && nx == 1) ? y : x;
+    const mxClassID cls = (mxGetClassID(x) == mxSINGLE_CLASS || (y && mxGetClassID(y) == mxSINGLE_CLASS))
+                              ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+    where_ = at;
+    ArrayPtr out = new_array(cls, rows_of(shape), cols_of(shape), true);
+    for (size_t i = 0, e = count_of(shape); i < e; ++i) {
+        write_double(re_of(out.get()), cls, i, element_value(re_of(x), mxGetClassID(x), nx == 1 ? 0 : i));
+        if (y) write_double(im_of(out.get()), cls, i, element_value(re_of(y), mxGetClassID(y), ny == 1 ? 0 : i));
+    }
+    return Value(std::move(out));
+}
+
+std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn,
+                                 size_t at)
+{
+    if (args.size() != 1) fail(at, fn + " takes one input, the name of the file");
+    const mxArray* v = args[0].get();
+    if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
+    if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
+    return utf8_text(v);
+}
+
+const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
+{
+    // A constant takes no inputs.
+    static constexpr auto constant = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        if (!c.args.empty()) ev.fail(c.at, c.name + " takes no inputs here");
+        if (c.name == "pi") return double_scalar(3.141592653589793);
+        if (c.name == "eps") return double_scalar(0x1p-52);
+        return imaginary_scalar(1.0);
+    };
+    // zeros, ones, NaN, Inf: sizes, then a class name.
+    static constexpr auto filled = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        const std::string& id = c.name;
+        const bool is_nan = id == "NaN" || id == "nan";
+        const bool is_inf = id == "Inf" || id == "inf";
+        size_t m, n;
+        mxClassID cls = mxDOUBLE_CLASS;
+        ev.dimensions(c.args, c.places, id, c.at, m, n, &cls);
+        if ((is_nan || is_inf) && !is_float_class(cls)) ev.fail(c.at, id + " takes 'double' or 'single'");
+        const double fill = id == "zeros" ? 0.0 : id == "ones" ? 1.0 : is_nan ? host_nan()
+                                                                              : std::numeric_limits<double>::infinity();
+        ev.where_ = c.at;
+        ArrayPtr a = new_array(cls, m, n, false);
+        if (fill != 0.0)
+            for (size_t k = 0, count = m * n; k < count; ++k) write_double(re_of(a.get()), cls, k, fill);
+        return Value(std::move(a));
+    };
+    static constexpr auto logical = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        size_t m, n;
+        ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+        ev.where_ = c.at;
+        ArrayPtr a = new_array(mxLOGICAL_CLASS, m, n, false);
+        if (c.name == "true" && m * n != 0) std::memset(re_of(a.get()), 1, m * n);
+        return Value(std::move(a));
+    };
+    static constexpr auto cell = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        size_t m = 0, n = 0;
+        if (!c.args.empty()) ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+        ev.where_ = c.at;
+        return Value(ArrayPtr(standin::create_cell(m, n)));
+    };
+    static constexpr auto cast = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        mxClassID cls = mxDOUBLE_CLASS;
+        class_by_name(c.name, cls);
+        if (c.args.size() != 1) ev.fail(c.at, c.name + " takes one input");
+        return ev.convert(std::move(c.args[0]), cls, c.at);
+    };
+    static constexpr auto complex = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        return ev.complex_value(c.args, c.places, c.at);
+    };
+    static constexpr auto sparse = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        if (c.args.size() == 2) {
+            size_t m, n;
+            ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+            ArrayPtr full = new_array(mxDOUBLE_CLASS, m, n, false);
+            return Value(ArrayPtr(standin::create_sparse(full.get())));
+        }
+        if (c.args.size() != 1) ev.fail(c.at, "sparse takes one input (or the sizes M, N)");
+        const mxArray* v = c.args[0].get();
+        if (mxIsSparse(v)) return std::move(c.args[0]);
+        if (mxGetClassID(v) != mxDOUBLE_CLASS && mxGetClassID(v) != mxLOGICAL_CLASS)
+            ev.fail(c.places[0], "sparse takes a double or logical array");
+        return Value(ArrayPtr(standin::create_sparse(v)));
+    };
+    static constexpr auto numel = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        if (c.args.size() != 1) ev.fail(c.at, "numel takes one input");
+        return double_scalar(static_cast<double>(count_of(c.args[0].get())));
+    };
+    static constexpr auto size = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        if (c.args.empty() || c.args.size() > 2) ev.fail(c.at, "size takes one or two inputs");
+        const mxArray* v = c.args[0].get();
+        if (c.args.size() == 2) {
+            const size_t d = ev.dimension(c.args[1].get(), c.places[1], "size");
+            if (d == 0) ev.fail(c.places[1], "Dimension argument must be a positive integer scalar.");
+            return double_scalar(static_cast<double>(d == 1 ? rows_of(v) : d == 2 ? cols_of(v) : 1));
+        }
+        ArrayPtr a = new_array(mxDOUBLE_CLASS, 1, 2, false);
+        mxGetPr(a.get())[0] = static_cast<double>(rows_of(v));
+        mxGetPr(a.get())[1] = static_cast<double>(cols_of(v));
+        return Value(std::move(a));
+    };
+    static constexpr auto data_file = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        const std::string file = ev.file_name(c.args, c.places, c.name, c.at);
+        try {
+            return Value(c.name == "load" ? load_numeric_text(file) : read_matrix_file(file));
+        } catch (const DataFileError& x) {
+            ev.fail(c.at, x.message);
+        }
+    };
+    static const Builtin TABLE[] = {
+        {"pi", constant},       {"eps", constant},      {"i", constant},        {"j", constant},
+        {"zeros", filled},      {"ones", filled},       {"NaN", filled},        {"nan", filled},
+        {"Inf", filled},        {"inf", filled},        {"true", logical},      {"false", logical},
+        {"cell", cell},         {"double", cast},       {"single", cast},       {"int8", cast},
+        {"uint8", cast},        {"int16", cast},        {"uint16", cast},       {"int32", cast},
+        {"uint32", cast},       {"int64", cast},        {"uint64", cast},       {"logical", cast},
+        {"complex", complex},   {"sparse", sparse},     {"numel", numel},       {"size", size},
+        {"readmatrix", data_file}, {"load", data_file},
+    };
+    for (const Builtin& b : TABLE)
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
+bool Evaluator::is_own_function(const std::string& name)
+{
+    return builtin(name) != nullptr;
+}
+
+}  // namespace mexhost
