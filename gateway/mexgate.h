@@ -32,6 +32,13 @@ namespace gate {
     std::abort();  // not reached: the error exit never returns
 }
 
+// The error exit with an identifier (numtbx:NAME:ID) beside the text.
+[[noreturn]] inline void fail(const char* identifier, const char* text)
+{
+    mexErrMsgIdAndTxt(identifier, "%s", text);
+    std::abort();  // not reached: the error exit never returns
+}
+
 inline void check(bool ok, const char* text)
 {
     if (!ok) fail(text);
