@@ -36,7 +36,7 @@ int columnDigits(uint64_t last, uint64_t b)
 // pi(0, a) * b^(k-1) (all b digits when n >= b, else the n the column
 // visits), and the sum of the other positions changes only on a carry. The
 // fraction is N / b^k with N the exact integer sum; with b^k <= 2^53 both
-// are exact doubles and one division rounds it, else roundedQuotient does.
+// are exact doubles and one division rounds it, else roundedQuotientNear does.
 template <class Digits>
 void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, Digits& pi)
 {
@@ -60,17 +60,14 @@ void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, D
     const uint64_t size = whole ? b : n;
     const bool exact = denominator <= INDEX_LIMIT;
     std::vector<u128> wide(exact ? 0 : size);
-    std::vector<double> narrow(exact ? size : 0);
+    std::vector<double> narrow(size);  // exact values, or the guesses of roundedQuotientNear
     for (uint64_t e = 0; e < size; ++e) {
         const uint64_t a = whole ? e : (digit[0] + e) % b;
         const u128 v = pi(0, a) * weight[0];
-        if (exact) {
-            narrow[e] = static_cast<double>(static_cast<uint64_t>(v));
-        } else {
-            wide[e] = v;
-        }
+        narrow[e] = static_cast<double>(v);
+        if (!exact) wide[e] = v;
     }
-    const double d = static_cast<double>(static_cast<uint64_t>(exact ? denominator : 1));
+    const double d = static_cast<double>(denominator);
 
     uint64_t i = 0;
     uint64_t d0 = digit[0];
@@ -84,7 +81,12 @@ void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, D
             for (uint64_t t = 0; t < run; ++t) dst[t] = (u + table[t]) / d;
         } else {
             const u128* table = wide.data() + from;
-            for (uint64_t t = 0; t < run; ++t) out[i + t] = roundedQuotient(upper + table[t], denominator);
+            const double* guess = narrow.data() + from;
+            const double u = static_cast<double>(upper);
+            for (uint64_t t = 0; t < run; ++t) {
+                const u128 v = upper + table[t];
+                out[i + t] = v == 0 ? 0.0 : roundedQuotientNear(v, denominator, (u + guess[t]) / d);
+            }
         }
         i += run;
         if (i == n) return;
@@ -104,17 +106,17 @@ template void radicalColumn<ScrambledDigits>(double*, uint64_t, uint64_t, uint64
 
 ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b, uint64_t first, uint64_t n)
 {
-    const int k = indexDigits(b);
+    const int k = resolvedDigits(b);
     ScrambledDigits pi;
     pi.positions.reserve(k);
     const uint64_t last = n == 0 ? first : first + n - 1;
-    uint64_t scale = 1;  // b^m while it stays below 2^53
+    uint64_t scale = 1;  // b^m, at most 2^53 for m < k
     for (int m = 0; m < k; ++m) {
         const uint64_t low = first / scale, high = last / scale;
         const uint64_t span = high - low + 1;
         const uint64_t expected = span >= b ? b : low % b + span;
         pi.positions.emplace_back(b, scrambleState(seed, j, static_cast<uint64_t>(m)), expected);
-        if (scale <= (INDEX_LIMIT - 1) / b) scale *= b;
+        scale *= b;
     }
     return pi;
 }

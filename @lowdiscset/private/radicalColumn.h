@@ -2,6 +2,7 @@
 // first + n - 1 in base b, each the exact fraction rounded once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,10 +20,14 @@ struct BitrevDigits {
     uint64_t operator()(int, uint64_t a) const;
 };
 
-// An independent random permutation per position (digitShuffle.h).
+// An independent random permutation per position (digitShuffle.h) at the
+// positions a double resolves; the digits above them are kept.
 struct ScrambledDigits {
     std::vector<DigitShuffle> positions;
-    uint64_t operator()(int m, uint64_t a) { return positions[m].at(a); }
+    uint64_t operator()(int m, uint64_t a)
+    {
+        return static_cast<size_t>(m) < positions.size() ? positions[m].at(a) : a;
+    }
 };
 
 // The a-th value (from 0) of the bit-reversal permutation of 0 .. b-1,
@@ -30,10 +35,9 @@ struct ScrambledDigits {
 // reversed bits.
 uint64_t bitrevDigit(uint64_t a, uint64_t b);
 
-// The digit positions a column uses: for the plain and permuted sets the
-// digits of the last index (the digits past an index's own are 0, and
-// pi(0) = 0 adds nothing); for scrambled sets those of 2^53 - 1, so that
-// every index takes its permuted zeros at the same positions.
+// The digit positions a column uses: the digits of its last index (the
+// digits past an index's own are 0, and pi(0) = 0 adds nothing); a
+// scrambled column at least the resolvedDigits(b) it permutes.
 int columnDigits(uint64_t last, uint64_t b);
 
 // out[i] = sum over m < k of pi(m, a_m) * b^-(m+1), a_m the base-b digits
@@ -44,6 +48,6 @@ template <class Digits>
 void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, Digits& pi);
 
 // The permutations of column j (1 for the first base) of a scrambled set
-// with this seed, one per position of columnDigits; the indices first ..
-// first + n - 1 only choose how each is stored.
+// with this seed, one per position below resolvedDigits(b); the indices
+// first .. first + n - 1 only choose how each is stored.
 ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b, uint64_t first, uint64_t n);

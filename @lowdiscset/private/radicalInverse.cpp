@@ -43,7 +43,8 @@ bool fillPoints(double* out, const double* bases, size_t d, uint64_t n, uint64_t
             double* column = out + j * n;
             if (kind == KIND_SCRAMBLED) {
                 ScrambledDigits pi = scrambledDigits(seed, j + 1, b, first, n);
-                radicalColumn(column, n, first, b, indexDigits(b), pi);
+                const int k = columnDigits(last, b);
+                radicalColumn(column, n, first, b, k > resolvedDigits(b) ? k : resolvedDigits(b), pi);
             } else if (kind == KIND_PERMUTED) {
                 BitrevDigits pi{b};
                 radicalColumn(column, n, first, b, columnDigits(last, b), pi);

@@ -1,7 +1,7 @@
 // scrambleOrder(bases, seed) -> 1-by-d cell array: cell j holds the digit
 // permutations of bases(j) in the scrambled set with this seed, a K-by-b
 // matrix whose row m + 1 is the permutation at digit position m (K the
-// number of base-b digits of 2^53 - 1). Private to the point-set class.
+// positions a double resolves, b^K <= 2^53). Private to the point-set class.
 #include <new>
 
 #include "mexgate.h"
@@ -25,7 +25,7 @@ bool isWhole(double v, double low, double high)
 // Row m of the K-by-b matrix at column-major `out`.
 bool fillPermutations(double* out, uint64_t b, uint64_t seed, uint64_t j)
 {
-    const int k = indexDigits(b);
+    const int k = resolvedDigits(b);
     try {
         for (int m = 0; m < k; ++m) {
             DigitShuffle pi(b, scrambleState(seed, j, static_cast<uint64_t>(m)), b);
@@ -49,7 +49,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     bool valid = gate::is_real_full_double(basesIn);
     for (size_t j = 0; valid && j < d; ++j) {
         valid = isWhole(bases[j], 2, static_cast<double>(MAX_BASE));
-        if (valid) total += static_cast<uint64_t>(bases[j]) * static_cast<uint64_t>(indexDigits(static_cast<uint64_t>(bases[j])));
+        if (valid) total += static_cast<uint64_t>(bases[j]) * static_cast<uint64_t>(resolvedDigits(static_cast<uint64_t>(bases[j])));
         valid = valid && total <= MAX_VALUES;
     }
     if (!valid) gate::fail("numtbx:lowdiscset:badBases", "The bases must be whole numbers from 2 to 1572864, with at most 2^28 permutation values in all.");
@@ -62,7 +62,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     mxArray* cells = mxCreateCellMatrix(1, d);
     for (size_t j = 0; j < d; ++j) {
         const uint64_t b = static_cast<uint64_t>(bases[j]);
-        mxArray* rows = mxCreateDoubleMatrix(indexDigits(b), b, mxREAL);
+        mxArray* rows = mxCreateDoubleMatrix(resolvedDigits(b), b, mxREAL);
         mxSetCell(cells, j, rows);
         if (!fillPermutations(mxGetPr(rows), b, seed, j + 1)) {
             mxDestroyArray(cells);

@@ -17,10 +17,16 @@ constexpr uint64_t MAX_BASE = 0x180000u;
 // 2^53 = 0x4340000000000000: no index reaches it.
 constexpr uint64_t INDEX_LIMIT = uint64_t{1} << 53;
 
-// The number of base-b digits of 2^53 - 1: every index has at most this many.
-inline int indexDigits(uint64_t b)
+// The digit positions a double resolves in base b: the largest J with
+// b^J <= 2^53 (53 for base 2, 33 for base 3, 2 for base 1299709). A
+// scrambled set permutes these; with at most J digits an index's fraction
+// has a denominator b^J that is an exact double.
+inline int resolvedDigits(uint64_t b)
 {
-    int k = 0;
-    for (uint64_t rest = INDEX_LIMIT - 1; rest != 0; rest /= b) ++k;
-    return k;
+    int j = 0;
+    for (uint64_t power = b; power <= INDEX_LIMIT; power *= b) {
+        ++j;
+        if (power > INDEX_LIMIT / b) break;
+    }
+    return j;
 }

@@ -4,7 +4,8 @@ independently from its definition: for each index i, the sum of
 pi_m(a_m) / b^(m+1) over the base-b digits a_m of i as an exact fraction,
 converted once to a double (Python's float of a Fraction rounds correctly);
 the bit-reversal permutation from the reversed binary strings; the scrambled
-permutations from SplitMix64 and Fisher-Yates as the class's help states them.
+permutations from SplitMix64 and Fisher-Yates as the class's help states them,
+at the positions m with b^(m+1) <= 2^53.
 
     points_reference.py MEXHOST...
 
@@ -75,20 +76,20 @@ def bit_reversal(b):
     return [r for r in perm if r < b]
 
 
-def digits_of_limit(b):
-    k, rest = 0, LIMIT - 1
-    while rest:
-        rest //= b
-        k += 1
-    return k
+def resolved(b):
+    """The positions a scrambled set permutes: the largest J with b^J <= 2^53."""
+    j = 0
+    while b ** (j + 1) <= LIMIT:
+        j += 1
+    return j
 
 
 def point(i, b, perms):
     """perms(m) -> the permutation at position m; None for the plain set."""
     x = Fraction(0)
     m = 0
-    positions = digits_of_limit(b) if perms and perms.scrambled else None
-    while (positions is None and i > 0) or (positions is not None and m < positions):
+    positions = resolved(b) if perms and perms.scrambled else 0
+    while i > 0 or m < positions:
         a = i % b
         i //= b
         x += Fraction(perms(m)[a] if perms else a, b ** (m + 1))
@@ -113,6 +114,8 @@ class Scrambled:
         self.seed, self.j, self.b, self.cache = seed, j, b, {}
 
     def __call__(self, m):
+        if m >= resolved(self.b):
+            return range(self.b)  # the digits above the resolved positions are kept
         if m not in self.cache:
             self.cache[m] = Shuffle(self.seed, self.j, m, self.b)
         return self.cache[m]
@@ -148,7 +151,8 @@ def main():
         # indices near 2^53: denominators past 2^53, rounded by the wide path
         ([2, 3, 5, 7, 541], 40, LIMIT - 40, 0, 0),
         ([3, 541], 40, LIMIT - 40, 1, 0),
-        ([3, 541], 40, 2**52 + 12345, 2, 2**53 - 1),
+        ([3, 541], 40, 2**52 + 12345, 2, 2**53 - 1),  # past 3^33 and 541^5: a kept digit
+        ([2, 3], 20, 3**33 - 10, 2, 1),
         (big, 12, LIMIT - 12, 0, 0),
         (big, 12, LIMIT - 12, 1, 0),
         (big, 12, 0, 2, 5),
@@ -180,7 +184,7 @@ def main():
 
     for (bases, seed), call, got in zip(orders, calls[len(cases):], results[len(cases):]):
         for j, (b, cell) in enumerate(zip(bases, got["cells"])):
-            k = digits_of_limit(b)
+            k = resolved(b)
             want = [[scrambled_permutation(seed, j + 1, m, b)[a] for a in range(b)] for m in range(k)]
             values = [struct.unpack(">d", bytes.fromhex(x))[0] for x in cell["hex"]]
             rows = [[values[a * k + m] for a in range(b)] for m in range(k)]
