@@ -1,4 +1,4 @@
-function p = subsasgn(p, s, v) %#ok<INUSD>
+function p = subsasgn(p, s, v)
 %SUBSASGN  The properties of a low-discrepancy point set are read-only.
 %   Make a new set with LOWDISCSET instead.
 %
