@@ -71,6 +71,18 @@ inline double scalar(const mxArray* a)
     return mxGetPr(a)[0];
 }
 
+// A new m-by-n real double matrix for a plug-in that writes every element:
+// the hosts with their own mex.h leave it unset, which saves the pass that
+// zeroes it; the stand-in host's arrays start zeroed.
+inline mxArray* new_filled_matrix(size_t m, size_t n)
+{
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
+    return mxCreateUninitNumericMatrix(m, n, mxDOUBLE_CLASS, mxREAL);
+#else
+    return mxCreateDoubleMatrix(m, n, mxREAL);
+#endif
+}
+
 // A new 1-by-1 real double matrix in `slot`; returns its element.
 inline double* new_scalar(mxArray** slot)
 {

@@ -79,7 +79,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // 8-byte values: n * d * 8 must not wrap a size_t.
     if (d != 0 && n > (SIZE_MAX / 8) / d) gate::fail("numtbx:lowdiscset:badCount", "An n-by-d result this large cannot exist.");
 
-    mxArray* points = mxCreateDoubleMatrix(n, d, mxREAL);
+    mxArray* points = gate::new_filled_matrix(n, d);
     if (!fillPoints(mxGetPr(points), mxGetPr(prhs[IN_BASES]), d, n, static_cast<uint64_t>(gate::scalar(prhs[IN_FIRST])),
                     static_cast<int>(gate::scalar(prhs[IN_KIND])), static_cast<uint64_t>(gate::scalar(prhs[IN_SEED])))) {
         mxDestroyArray(points);
