@@ -91,6 +91,13 @@ for k = 1:size(sizes, 1)
         report(sprintf('points/%s/%d/%d', sets{s}.kind, d, n), best(s));
     end
 end
+% The host's share of it: a MEX file that creates and fills as many values.
+best = Inf;
+for pass = 1:5
+    t = tic(); r = callPrivate(obj, 'benchfill', 1e7); best = min(best, toc(t));
+    clear r;
+end
+report('fill/10000000', best);
 memory_calls = {lowdiscset(100), 1e5; lowdiscset(100, 'permuted'), 1e5; lowdiscset(100, 'scrambled', 1), 1e5; ...
                 lowdiscset(1e5, 'permuted'), 10; lowdiscset(1e5, 'scrambled', 1), 10};
 for k = 1:size(memory_calls, 1)

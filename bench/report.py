@@ -186,6 +186,8 @@ def main():
                          f"scipy Halton(d={d}, scramble=False).random({power(n)})", plain, "≤ 1.0"))
         rows.append((f"points(lowdiscset({d}, 'scrambled'), {power(n)}) in Octave", oct_.get(f"points/scrambled/{d}/{n}"),
                      f"scipy Halton(d={d}, scramble=True).random({power(n)})", halton.get(f"halton/scrambled/{d}/{n}"), ""))
+        rows.append((f"points(lowdiscset({d}, 'permuted'), {power(n)}) in Octave", oct_.get(f"points/permuted/{d}/{n}"),
+                     "MEX file creating and filling 10^7 values", oct_.get("fill/10000000"), ""))
 
     for b, label in ((1 << 20, "2^20"), ((1 << 20) + 1, "2^20 + 1")):
         rows.append((f"fresh {label} row created through libmx and filled, through the loader",
