@@ -1,55 +1,38 @@
 #include "digitShuffle.h"
 
-namespace {
-
-// Bases up to this size are held whole: 16 KB of identity is cheaper than
-// hashing.
-constexpr uint64_t DENSE_BASE = 4096;
-
-}  // namespace
-
-DigitShuffle::DigitShuffle(uint64_t b, uint64_t state, uint64_t expected)
-    : b_(b), rng_(state), dense_(b <= DENSE_BASE || expected >= b / 16)
+DigitShuffle::DigitShuffle(uint64_t b, uint64_t state) : b_(b)
 {
-    if (dense_) {
-        final_.resize(b);
-        for (uint64_t i = 0; i < b; ++i) final_[i] = static_cast<uint32_t>(i);
+    SplitMix64 rng(state);
+    if (b <= FISHER_YATES_BASE) {
+        table_.resize(b);
+        for (uint64_t i = 0; i < b; ++i) table_[i] = static_cast<uint32_t>(i);
+        for (uint64_t i = 0; i + 1 < b; ++i) {
+            const uint64_t j = i + rng.below(b - i);
+            const uint32_t v = table_[i];
+            table_[i] = table_[j];
+            table_[j] = v;
+        }
+        return;
     }
+    half_ = (bitLength(b - 1) + 1) / 2;
+    for (uint64_t& key : keys_) key = rng.next();
 }
 
-uint32_t DigitShuffle::get(uint64_t i) const
+// Round r maps (L, R) to (R, L XOR the top h bits of hash(key_r XOR R)),
+// a permutation of [0, 2^2h) for any keys; from a < b it is applied until the
+// value is below b again, at most 2^2h / b < 4 times on average.
+uint64_t DigitShuffle::walk(uint64_t a) const
 {
-    if (dense_) return final_[i];
-    const auto it = moved_.find(i);
-    return it == moved_.end() ? static_cast<uint32_t>(i) : it->second;
-}
-
-void DigitShuffle::put(uint64_t i, uint32_t v)
-{
-    if (dense_) {
-        final_[i] = v;
-    } else if (v == i) {
-        moved_.erase(i);
-    } else {
-        moved_[i] = v;
-    }
-}
-
-void DigitShuffle::step()
-{
-    const uint64_t i = done_;
-    uint32_t v = get(i);
-    if (i + 1 < b_) {
-        const uint64_t j = i + rng_.below(b_ - i);
-        const uint32_t w = get(j);
-        put(j, v);
-        v = w;
-    }
-    if (dense_) {
-        final_[i] = v;
-    } else {
-        moved_.erase(i);
-        final_.push_back(v);
-    }
-    ++done_;
+    const uint64_t mask = (uint64_t{1} << half_) - 1;
+    uint64_t x = a;
+    do {
+        uint64_t left = x >> half_, right = x & mask;
+        for (const uint64_t key : keys_) {
+            const uint64_t next = left ^ (splitMix64Hash(key ^ right) >> (64 - half_));
+            left = right;
+            right = next;
+        }
+        x = (left << half_) | right;
+    } while (x >= b_);
+    return x;
 }

@@ -1,39 +1,32 @@
 // The random permutation of the digits 0 .. b-1 at one digit position of a
-// scrambled set: Fisher-Yates from the front, a[i] swapped with
-// a[i + below(b - i)] for i = 0 .. b-2, drawn from one SplitMix64 stream.
-// Only as many steps are taken as the digits asked for need (a[i] is final
-// once step i is done), and the array is held sparsely unless most of it is
-// wanted, so a set of large bases costs what its points use.
+// scrambled set, from one SplitMix64 stream. Bases up to FISHER_YATES_BASE:
+// Fisher-Yates from the front, a[i] swapped with a[i + below(b - i)] for
+// i = 0 .. b-2, every permutation equally likely. Larger bases: a keyed
+// Feistel permutation of 2h-bit numbers, walked until it falls below b, which
+// gives any pi(a) at once, so that a set of large bases costs what its points
+// read whatever their offset.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "splitMix64.h"
 
 class DigitShuffle {
 public:
-    // `expected`: how far into the permutation the caller expects to read;
-    // it chooses the storage only, never the values.
-    DigitShuffle(uint64_t b, uint64_t state, uint64_t expected);
+    static constexpr uint64_t FISHER_YATES_BASE = 4096;
+    static constexpr int ROUNDS = 6;
+
+    DigitShuffle(uint64_t b, uint64_t state);
 
     // pi(a), a < b.
-    uint64_t at(uint64_t a)
-    {
-        while (done_ <= a) step();
-        return final_[a];
-    }
+    uint64_t at(uint64_t a) const { return table_.empty() ? walk(a) : table_[a]; }
 
 private:
-    void step();
-    uint32_t get(uint64_t i) const;
-    void put(uint64_t i, uint32_t v);
+    uint64_t walk(uint64_t a) const;
 
     uint64_t b_;
-    SplitMix64 rng_;
-    uint64_t done_ = 0;
-    bool dense_;
-    std::vector<uint32_t> final_;  // dense: the whole array; sparse: a[0 .. done-1]
-    std::unordered_map<uint64_t, uint32_t> moved_;  // sparse: a[i] != i for i >= done
+    int half_ = 0;  // h: half the bits of the Feistel numbers
+    uint64_t keys_[ROUNDS] = {};
+    std::vector<uint32_t> table_;  // the Fisher-Yates permutation
 };

@@ -104,19 +104,11 @@ template void radicalColumn<PlainDigits>(double*, uint64_t, uint64_t, uint64_t, 
 template void radicalColumn<BitrevDigits>(double*, uint64_t, uint64_t, uint64_t, int, BitrevDigits&);
 template void radicalColumn<ScrambledDigits>(double*, uint64_t, uint64_t, uint64_t, int, ScrambledDigits&);
 
-ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b, uint64_t first, uint64_t n)
+ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b)
 {
     const int k = resolvedDigits(b);
     ScrambledDigits pi;
     pi.positions.reserve(k);
-    const uint64_t last = n == 0 ? first : first + n - 1;
-    uint64_t scale = 1;  // b^m, at most 2^53 for m < k
-    for (int m = 0; m < k; ++m) {
-        const uint64_t low = first / scale, high = last / scale;
-        const uint64_t span = high - low + 1;
-        const uint64_t expected = span >= b ? b : low % b + span;
-        pi.positions.emplace_back(b, scrambleState(seed, j, static_cast<uint64_t>(m)), expected);
-        scale *= b;
-    }
+    for (int m = 0; m < k; ++m) pi.positions.emplace_back(b, scrambleState(seed, j, static_cast<uint64_t>(m)));
     return pi;
 }

@@ -48,6 +48,5 @@ template <class Digits>
 void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, Digits& pi);
 
 // The permutations of column j (1 for the first base) of a scrambled set
-// with this seed, one per position below resolvedDigits(b); the indices
-// first .. first + n - 1 only choose how each is stored.
-ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b, uint64_t first, uint64_t n);
+// with this seed, one per position below resolvedDigits(b).
+ScrambledDigits scrambledDigits(uint64_t seed, uint64_t j, uint64_t b);

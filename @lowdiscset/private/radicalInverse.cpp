@@ -42,7 +42,7 @@ bool fillPoints(double* out, const double* bases, size_t d, uint64_t n, uint64_t
             const uint64_t b = static_cast<uint64_t>(bases[j]);
             double* column = out + j * n;
             if (kind == KIND_SCRAMBLED) {
-                ScrambledDigits pi = scrambledDigits(seed, j + 1, b, first, n);
+                ScrambledDigits pi = scrambledDigits(seed, j + 1, b);
                 const int k = columnDigits(last, b);
                 radicalColumn(column, n, first, b, k > resolvedDigits(b) ? k : resolvedDigits(b), pi);
             } else if (kind == KIND_PERMUTED) {

@@ -28,7 +28,7 @@ bool fillPermutations(double* out, uint64_t b, uint64_t seed, uint64_t j)
     const int k = resolvedDigits(b);
     try {
         for (int m = 0; m < k; ++m) {
-            DigitShuffle pi(b, scrambleState(seed, j, static_cast<uint64_t>(m)), b);
+            const DigitShuffle pi(b, scrambleState(seed, j, static_cast<uint64_t>(m)));
             for (uint64_t a = 0; a < b; ++a) out[a * k + m] = static_cast<double>(pi.at(a));
         }
     } catch (const std::bad_alloc&) {

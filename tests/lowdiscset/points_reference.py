@@ -8,10 +8,12 @@ permutations from SplitMix64 and Fisher-Yates as the class's help states them,
 at the positions m with b^(m+1) <= 2^53.
 
     points_reference.py MEXHOST...
+    points_reference.py --octave OCTAVE_CLI TOOLBOX
 
 MEXHOST... is the command that runs mexhost (under wine: WINE MEXHOST.EXE
 --path TOOLBOX). Runs radicalInverse and scrambleOrder through mexhost --json and compares
-every value bit for bit."""
+every value bit for bit; with --octave, the class's points in Octave from the
+toolbox folder TOOLBOX."""
 import json
 import struct
 import subprocess
@@ -37,30 +39,42 @@ def h(x):
 
 
 class Shuffle:
-    """Fisher-Yates from the front on 0 .. b-1, a[i] swapped with
-    a[i + below(b - i)]; steps taken only as far as asked (a dict of moved
-    entries), so large bases cost what is read."""
+    """The permutation at one position, as the class's help states it: for
+    b <= 4096 Fisher-Yates from the front, a[i] swapped with a[i + r], r the
+    top bits of the next output drawn again until r < b - i; above 4096 six
+    Feistel rounds on 2h-bit numbers with the stream's first six outputs as
+    keys, applied until the value falls below b."""
 
     def __init__(self, seed, j, m, b):
-        self.stream = splitmix64(h(h(h(seed) + j) + m))
-        self.b, self.moved, self.done = b, {}, []
-
-    def __getitem__(self, a):
-        while len(self.done) <= a:
-            i = len(self.done)
-            r = self.b - i
-            v = 0
-            if r > 1:
+        stream = splitmix64(h(h(h(seed) + j) + m))
+        self.b = b
+        if b <= 4096:
+            a = list(range(b))
+            for i in range(b - 1):
+                r = b - i
                 w = (r - 1).bit_length()
                 while True:
-                    v = next(self.stream) >> (64 - w)
+                    v = next(stream) >> (64 - w)
                     if v < r:
                         break
-            here, there = self.moved.pop(i, i), self.moved.get(i + v, i + v)
-            if v:
-                self.moved[i + v] = here
-            self.done.append(there if v else here)
-        return self.done[a]
+                a[i], a[i + v] = a[i + v], a[i]
+            self.table = a
+        else:
+            self.table = None
+            self.half = ((b - 1).bit_length() + 1) // 2
+            self.keys = [next(stream) for _ in range(6)]
+
+    def __getitem__(self, a):
+        if self.table is not None:
+            return self.table[a]
+        half, x = self.half, a
+        while True:
+            left, right = x >> half, x & ((1 << half) - 1)
+            for key in self.keys:
+                left, right = right, left ^ (h(key ^ right) >> (64 - half))
+            x = (left << half) | right
+            if x < self.b:
+                return x
 
 
 def scrambled_permutation(seed, j, m, b):
@@ -134,7 +148,59 @@ def mexhost_json(mexhost, calls):
     return [doc["outputs"][0] for doc in docs]
 
 
+def first_primes(d):
+    limit = 32
+    while True:
+        sieve = bytearray([1]) * (limit + 1)
+        sieve[0:2] = b"\0\0"
+        for c in range(2, int(limit ** 0.5) + 1):
+            if sieve[c]:
+                sieve[c * c::c] = bytearray(len(sieve[c * c::c]))
+        found = [c for c in range(limit + 1) if sieve[c]]
+        if len(found) >= d:
+            return found[:d]
+        limit *= 2
+
+
+def octave_main(octave, toolbox):
+    """points of the class in Octave: the last columns of each set, bit for bit."""
+    b_last = 1299709
+    cases = [  # kind, d, n, first, seed, columns compared (from the last)
+        ("plain", 6, 200, 0, 0, 6), ("permuted", 6, 200, 0, 0, 6), ("scrambled", 6, 200, 0, 42, 6),
+        ("plain", 5, 40, LIMIT - 40, 0, 5), ("permuted", 5, 40, LIMIT - 40, 0, 5),
+        ("scrambled", 2, 20, 3**33 - 10, 1, 2),
+        ("permuted", 100000, 4, LIMIT - 4, 0, 2),
+        ("scrambled", 100000, 3, 3 * b_last**2 + 5 * b_last + 2, 5, 1),
+    ]
+    lines = [f"addpath('{toolbox}');"]
+    for kind, d, n, first, seed, cols in cases:
+        make = f"lowdiscset({d}, '{kind}', {seed})" if kind == "scrambled" else f"lowdiscset({d}, '{kind}')"
+        lines.append(f"X = points({make}, {n}, 'Offset', {first}); X = X(:, end-{cols - 1}:end);"
+                     " h = cellstr(num2hex(X(:))); printf('%s ', h{:}); printf('\\n');")
+    out = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", "\n".join(lines)],
+                         capture_output=True, text=True)
+    rows = [line.split() for line in out.stdout.splitlines() if line.strip()]
+    if out.returncode != 0 or len(rows) != len(cases):
+        print(f"FAIL: Octave: {out.stdout[:1000]} {out.stderr[:1000]}")
+        return 1
+    failures = 0
+    for (kind, d, n, first, seed, cols), got in zip(cases, rows):
+        bases = first_primes(d)
+        want = []
+        for j in range(d - cols, d):
+            b = bases[j]
+            perms = None if kind == "plain" else Bitrev(b) if kind == "permuted" else Scrambled(seed, j + 1, b)
+            want += [hexbits(point(first + i, b, perms)) for i in range(n)]
+        if got != want:
+            print(f"FAIL Octave {kind} d = {d}, n = {n}, offset {first}: values differ")
+            failures += 1
+    print(f"lowdiscset reference in Octave: {len(cases)} sets, {failures} failed")
+    return 1 if failures else 0
+
+
 def main():
+    if sys.argv[1] == "--octave":
+        return octave_main(sys.argv[2], sys.argv[3])
     mexhost = sys.argv[1:]
     failures = 0
     # The generator itself: SplitMix64's published first output from state 0.
@@ -163,7 +229,7 @@ def main():
     ]
     calls = [f"radicalInverse([{' '.join(map(str, bases))}], {n}, {first}, {kind}, {seed})"
              for bases, n, first, kind, seed in cases]
-    orders = (([2, 3, 5, 7], 0), ([541], 2**53 - 1))
+    orders = (([2, 3, 5, 7], 0), ([541], 2**53 - 1), ([4093, 4099], 3))  # Fisher-Yates, then Feistel above 4096
     calls += [f"scrambleOrder([{' '.join(map(str, bases))}], {seed})" for bases, seed in orders]
     results = mexhost_json(mexhost, calls)
     for (bases, n, first, kind, seed), call, got in zip(cases, calls, results):
@@ -185,7 +251,7 @@ def main():
     for (bases, seed), call, got in zip(orders, calls[len(cases):], results[len(cases):]):
         for j, (b, cell) in enumerate(zip(bases, got["cells"])):
             k = resolved(b)
-            want = [[scrambled_permutation(seed, j + 1, m, b)[a] for a in range(b)] for m in range(k)]
+            want = [scrambled_permutation(seed, j + 1, m, b) for m in range(k)]
             values = [struct.unpack(">d", bytes.fromhex(x))[0] for x in cell["hex"]]
             rows = [[values[a * k + m] for a in range(b)] for m in range(k)]
             if cell["size"] != [k, b] or rows != want:

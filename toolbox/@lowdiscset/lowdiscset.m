@@ -33,10 +33,18 @@ function p = lowdiscset(d, kind, seed)
 %   (all modulo 2^64). With h(x) its first output from state x, the
 %   permutation of base number j (1 for base 2) at digit position m
 %   (0 for the first digit after the point) comes from the stream that
-%   starts at state h(h(h(SEED) + j) + m): starting from 0, 1, ..., b - 1,
-%   for i = 0, 1, ..., b - 2 the entry i is swapped with entry i + r, r the
-%   top w bits of the next output (w the number of bits of b - i - 1), drawn
-%   again while r >= b - i. The permutation maps digit a to entry a.
+%   starts at state h(h(h(SEED) + j) + m). For b <= 4096 it is Fisher-Yates:
+%   starting from 0, 1, ..., b - 1, for i = 0, 1, ..., b - 2 the entry i is
+%   swapped with entry i + r, r the top w bits of the next output (w the
+%   number of bits of b - i - 1), drawn again while r >= b - i; digit a maps
+%   to entry a, and every permutation is equally likely. For b > 4096, so
+%   that any digit's image is found at once, it is a Feistel permutation:
+%   the stream's first six outputs are the keys k_1 ... k_6; a number x below
+%   2^(2h), h = ceil(w/2) with w the number of bits of b - 1, is split into
+%   its high and low h bits (L, R), and each round r = 1 ... 6 makes
+%   (L, R) = (R, L XOR (top h bits of h(k_r XOR R))); digit a maps to the
+%   first value below b of the rounds applied to a, then again to their
+%   result, and so on.
 %
 %   Inputs:
 %     D     the dimension, a whole number from 1 to 100000.
