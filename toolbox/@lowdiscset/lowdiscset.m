@@ -40,9 +40,9 @@ function p = lowdiscset(d, kind, seed)
 %   to entry a, and every permutation is equally likely. For b > 4096, so
 %   that any digit's image is found at once, it is a Feistel permutation:
 %   the stream's first six outputs are the keys k_1 ... k_6; a number x below
-%   2^(2h), h = ceil(w/2) with w the number of bits of b - 1, is split into
-%   its high and low h bits (L, R), and each round r = 1 ... 6 makes
-%   (L, R) = (R, L XOR (top h bits of h(k_r XOR R))); digit a maps to the
+%   2^(2q), q = ceil(w/2) with w the number of bits of b - 1, is split into
+%   its high and low q bits (L, R), and each round r = 1 ... 6 makes
+%   (L, R) = (R, L XOR (top q bits of h(k_r XOR R))); digit a maps to the
 %   first value below b of the rounds applied to a, then again to their
 %   result, and so on.
 %
