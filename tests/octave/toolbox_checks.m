@@ -201,6 +201,13 @@ calls = {
     @() digitPermutations(lowdiscset(100000)), 'tooLarge'
     @() digitPermutations(lowdiscset(100000, 'scrambled', 1)), 'tooLarge'
 };
+bad = unrefused(calls);
+ok = isempty(bad);
+what = ['the class refuses bad dimensions, kinds, seeds, counts, offsets and options; failed case(s) ' strjoin(bad, ', ')];
+end
+
+function bad = unrefused(calls)
+% The rows {call, ID} whose call does not end with numtbx:lowdiscset:ID.
 bad = {};
 for k = 1:size(calls, 1)
     try
@@ -212,8 +219,6 @@ for k = 1:size(calls, 1)
         end
     end
 end
-ok = isempty(bad);
-what = ['the class refuses bad dimensions, kinds, seeds, counts, offsets and options; failed case(s) ' strjoin(bad, ', ')];
 end
 
 function [ok, what] = stratified()
@@ -294,16 +299,7 @@ for name = {'d: 4', '[2 3 5 7]', 'scrambled', 'seed: 42'}
     end
 end
 attempts = {@() p.dimension, 'badField'; @() p(1), 'badIndex'; @() subsasgn(p, struct('type', '.', 'subs', 'd'), 3), 'readOnly'};
-for k = 1:size(attempts, 1)
-    try
-        attempts{k, 1}();
-        problems{end + 1} = sprintf('attempt %d passed', k); %#ok<AGROW>
-    catch err
-        if ~strcmp(err.identifier, ['numtbx:lowdiscset:' attempts{k, 2}])
-            problems{end + 1} = err.identifier; %#ok<AGROW>
-        end
-    end
-end
+problems = [problems, unrefused(attempts)];
 ok = isempty(problems);
 what = ['read-only properties d, bases, kind, seed and their display; ' strjoin(problems, ', ')];
 end
