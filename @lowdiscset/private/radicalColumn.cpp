@@ -75,7 +75,7 @@ void radicalColumn(double* out, uint64_t n, uint64_t first, uint64_t b, int k, D
         const uint64_t run = b - d0 < n - i ? b - d0 : n - i;
         const uint64_t from = whole ? d0 : i;
         if (exact) {
-            const double u = static_cast<double>(static_cast<uint64_t>(upper));
+            const double u = static_cast<double>(upper);
             const double* table = narrow.data() + from;
             double* dst = out + i;
             for (uint64_t t = 0; t < run; ++t) dst[t] = (u + table[t]) / d;
