@@ -22,9 +22,10 @@ function p = lowdiscset(d, kind, seed)
 %   number with b^J <= 2^53 (53 for base 2, 33 for base 3, 2 for base
 %   1299709), the zeros above the digits of i included, so point 0 is not
 %   the origin; digits above position J - 1 (indices from b^J on) are kept.
-%   Each coordinate is that exact fraction rounded once to double. The first b^m points of any of
-%   these sets put one point in each interval [k/b^m, (k + 1)/b^m) of each
-%   coordinate of base b.
+%   Each coordinate is that exact fraction rounded once to double. The
+%   first b^m points of any of these sets put one point in each interval
+%   [k/b^m, (k + 1)/b^m) of each coordinate of base b (a point on an edge
+%   k/b^m, which no double holds for b > 2, may round just below it).
 %
 %   The generator of the scrambled sets is SplitMix64: a 64-bit state s
 %   and, for each output, s = s + 0x9E3779B97F4A7C15, z = s,
