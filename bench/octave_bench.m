@@ -71,6 +71,69 @@ for b = [2^20, 2^20 + 1]
     report(sprintf('bitrevOrder/%d', b), best(1));
     report(sprintf('fill/%d', b), best(2));
 end
+
+% Points of the point-set class, the same sizes as scipy's Halton in
+% report.py; then the memory a call takes beyond the result (the peak
+% resident size, reset before the call, less the size before it).
+sizes = [100 1e5; 10 1e6];
+for k = 1:size(sizes, 1)
+    d = sizes(k, 1);
+    n = sizes(k, 2);
+    sets = {lowdiscset(d), lowdiscset(d, 'permuted'), lowdiscset(d, 'scrambled', 1)};
+    best = Inf(1, 3);
+    for pass = 1:5
+        for s = 1:3
+            t = tic(); X = points(sets{s}, n); best(s) = min(best(s), toc(t));
+            clear X;
+        end
+    end
+    for s = 1:3
+        report(sprintf('points/%s/%d/%d', sets{s}.kind, d, n), best(s));
+    end
+end
+% The host's share of it: a MEX file that creates and fills as many values.
+best = Inf;
+for pass = 1:5
+    t = tic(); r = callPrivate(obj, 'benchfill', 1e7); best = min(best, toc(t));
+    clear r;
+end
+report('fill/10000000', best);
+memory_calls = {lowdiscset(100), 1e5; lowdiscset(100, 'permuted'), 1e5; lowdiscset(100, 'scrambled', 1), 1e5; ...
+                lowdiscset(1e5, 'permuted'), 10; lowdiscset(1e5, 'scrambled', 1), 10};
+for k = 1:size(memory_calls, 1)
+    [p, n] = memory_calls{k, :};
+    before = resident_bytes('VmRSS');
+    reset_peak();
+    X = points(p, n);
+    peak = resident_bytes('VmHWM');
+    if isfinite(peak)
+        printf('memory/%s/%d/%d %.0f %.0f %.0f\n', p.kind, p.d, n, peak - before, 8 * numel(X), peak);
+    end
+    clear X;
+end
+end
+
+function reset_peak()
+% Linux: writing 5 to clear_refs sets the peak resident size to the current.
+fid = fopen('/proc/self/clear_refs', 'w');
+if fid >= 0
+    fprintf(fid, '5');
+    fclose(fid);
+end
+end
+
+function bytes = resident_bytes(field)
+bytes = Inf;
+fid = fopen('/proc/self/status', 'r');
+if fid < 0
+    return;
+end
+text = fread(fid, Inf, 'char=>char')';
+fclose(fid);
+kb = regexp(text, [field ':\s*(\d+)\s*kB'], 'tokens', 'once');
+if ~isempty(kb)
+    bytes = str2double(kb{1}) * 1024;
+end
 end
 
 function report(key, seconds)

@@ -68,6 +68,25 @@ def python_peers():
     return times
 
 
+HALTON_SIZES = [(100, 10**5), (10, 10**6)]
+
+
+def halton_peers():
+    """scipy's Halton, made and drawn from, at the sizes of octave_bench.m, in ns."""
+    times = {}
+    try:
+        from scipy.stats import qmc
+    except ImportError:
+        return times
+    print("running scipy Halton", file=sys.stderr, flush=True)
+    for d, n in HALTON_SIZES:
+        for scramble in (False, True):
+            draw = lambda: qmc.Halton(d=d, scramble=scramble, seed=1).random(n)
+            best = min(timeit.repeat(draw, number=1, repeat=ROUNDS))
+            times[f"halton/{'scrambled' if scramble else 'plain'}/{d}/{n}"] = best * 1e9
+    return times
+
+
 def octave_peers(build):
     """The figures of bench/octave_bench.m, in ns."""
     octave = shutil.which("octave-cli")
@@ -86,7 +105,10 @@ def octave_peers(build):
     times = {}
     for line in out.splitlines():
         key, _, value = line.partition(" ")
-        times[key] = float(value)
+        if key.startswith("memory/"):  # "memory/KIND/D/N PEAK_BEYOND RESULT_BYTES PROCESS_PEAK"
+            times[key] = tuple(float(v) for v in value.split())
+        else:
+            times[key] = float(value)
     return times
 
 
@@ -121,6 +143,7 @@ def main():
     if not gb:
         print("No benchmark programs in the build: Google Benchmark (Debian: libbenchmark-dev) was not found.")
     py = python_peers()
+    halton = halton_peers()
     oct_ = octave_peers(build)
 
     rows = []  # (what, ours, peer name, peer, goal)
@@ -156,6 +179,16 @@ def main():
         rows.append((f"bitrevOrder({label}) in Octave", oct_.get(f"bitrevOrder/{b}"),
                      "fresh row created and filled", oct_.get(f"fill/{b}"), goal))
 
+    for d, n in HALTON_SIZES:
+        plain = halton.get(f"halton/plain/{d}/{n}")
+        for kind in ("plain", "permuted", "scrambled"):
+            rows.append((f"points(lowdiscset({d}, '{kind}'), {power(n)}) in Octave", oct_.get(f"points/{kind}/{d}/{n}"),
+                         f"scipy Halton(d={d}, scramble=False).random({power(n)})", plain, "≤ 1.0"))
+        rows.append((f"points(lowdiscset({d}, 'scrambled'), {power(n)}) in Octave", oct_.get(f"points/scrambled/{d}/{n}"),
+                     f"scipy Halton(d={d}, scramble=True).random({power(n)})", halton.get(f"halton/scrambled/{d}/{n}"), ""))
+        rows.append((f"points(lowdiscset({d}, 'permuted'), {power(n)}) in Octave", oct_.get(f"points/permuted/{d}/{n}"),
+                     "MEX file creating and filling 10^7 values", oct_.get("fill/10000000"), ""))
+
     for b, label in ((1 << 20, "2^20"), ((1 << 20) + 1, "2^20 + 1")):
         rows.append((f"fresh {label} row created through libmx and filled, through the loader",
                      gb.get(f"BM_fill/{b}"), "calloc and the same fill in the program",
@@ -176,6 +209,18 @@ def main():
         if ours is None or (peer is None and name != "—"):
             ratio = "— (not measured)"
         print(f"| {what} | {show_time(ours)} | {name} | {show_time(peer)} | {ratio} | {goal} |")
+    memory = sorted(k for k in oct_ if k.startswith("memory/"))
+    if memory:
+        print("\nMemory of points in Octave: the peak resident size during the call beyond the size before it"
+              " (memory freed earlier and taken again does not count), and the peak of the whole Octave process.\n")
+        print("| call | result | peak beyond | peak beyond / result | process peak | goal |")
+        print("|---|---|---|---|---|---|")
+        for key in memory:
+            _, kind, d, n = key.split("/")
+            peak, result, process = oct_[key]
+            goal = "≤ 2 × result" if int(d) <= 100 else "process < 1 GB"
+            print(f"| points(lowdiscset({d}, '{kind}'), {n}) | {result / 2**20:.1f} MB | {peak / 2**20:.1f} MB | "
+                  f"{peak / result:.2f} | {process / 2**20:.0f} MB | {goal} |")
     missing = [what for what, got in (("numpy", any(k.startswith("corrcoef") for k in py)),
                                       ("scipy", any(k.startswith("pearsonr") for k in py)),
                                       ("Octave", bool(oct_))) if not got]

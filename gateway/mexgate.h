@@ -32,6 +32,13 @@ namespace gate {
     std::abort();  // not reached: the error exit never returns
 }
 
+// The error exit with an identifier (numtbx:NAME:ID) beside the text.
+[[noreturn]] inline void fail(const char* identifier, const char* text)
+{
+    mexErrMsgIdAndTxt(identifier, "%s", text);
+    std::abort();  // not reached: the error exit never returns
+}
+
 inline void check(bool ok, const char* text)
 {
     if (!ok) fail(text);
@@ -62,6 +69,18 @@ inline void check_full_double(int nrhs, const mxArray* prhs[])
 inline double scalar(const mxArray* a)
 {
     return mxGetPr(a)[0];
+}
+
+// A new m-by-n real double matrix for a plug-in that writes every element:
+// the hosts with their own mex.h leave it unset, which saves the pass that
+// zeroes it; the stand-in host's arrays start zeroed.
+inline mxArray* new_filled_matrix(size_t m, size_t n)
+{
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
+    return mxCreateUninitNumericMatrix(m, n, mxDOUBLE_CLASS, mxREAL);
+#else
+    return mxCreateDoubleMatrix(m, n, mxREAL);
+#endif
 }
 
 // A new 1-by-1 real double matrix in `slot`; returns its element.

@@ -30,8 +30,8 @@ ok = isequal(size(first), [1 1]) && exist('ans', 'var') == 1;
 end
 
 function [ok, what] = bitrev_is_private()
-what = 'bitrevOrder is reachable only through @lowdiscset';
-ok = ~any(exist('bitrevOrder') == [2 3]); %#ok<EXIST>
+what = 'bitrevOrder, radicalInverse and scrambleOrder are reachable only through @lowdiscset';
+ok = ~any(ismember([exist('bitrevOrder'), exist('radicalInverse'), exist('scrambleOrder')], [2 3])); %#ok<EXIST>
 end
 
 function [ok, what] = lanczoslog_vs_gammaln()

@@ -3,9 +3,9 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, ...
-          @lookfor_finds_h1, @plugins_run_not_help, ...
-          @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, @lookfor_finds_h1, @plugins_run_not_help, ...
+          @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors, ...
+          @stratified, @scrambled_seeds, @offset_rows, @properties_and_disp, @large_dimension};
 end
 
 function names = public_functions()
@@ -75,7 +75,8 @@ end
 
 function [ok, what] = help_of_class()
 topics = {'lowdiscset', 'LOWDISCSET'; '@lowdiscset/points', 'POINTS'; ...
-          '@lowdiscset/digitPermutations', 'DIGITPERMUTATIONS'; 'Contents', 'numtbx'};
+          '@lowdiscset/digitPermutations', 'DIGITPERMUTATIONS'; '@lowdiscset/disp', 'DISP'; ...
+          '@lowdiscset/subsref', 'SUBSREF'; '@lowdiscset/subsasgn', 'SUBSASGN'; 'Contents', 'numtbx'};
 problems = {};
 for k = 1:size(topics, 1)
     text = help(topics{k, 1});
@@ -249,23 +250,153 @@ what = 'digitPermutations gives the identity, or the bit-reversal permutation, o
 end
 
 function [ok, what] = class_errors()
-calls = {@() lowdiscset(0), 'numtbx:lowdiscset:badDimension'; @() lowdiscset(2.5), 'numtbx:lowdiscset:badDimension'; ...
-         @() lowdiscset(), 'numtbx:lowdiscset:badDimension'; @() lowdiscset(2, 'shuffled'), 'numtbx:lowdiscset:badKind'; ...
-         @() points(lowdiscset(2), -1), 'numtbx:lowdiscset:badCount'; @() points(lowdiscset(2), 1.5), 'numtbx:lowdiscset:badCount'; ...
-         @() points(lowdiscset(2), 2^53), 'numtbx:lowdiscset:badCount'};
-bad = [];
+% Every refusal comes with its identifier, before anything large is made
+% (the 2^50-point calls would need petabytes).
+p = lowdiscset(2);
+calls = {
+    @() lowdiscset(0), 'badDimension'; @() lowdiscset(2.5), 'badDimension'; @() lowdiscset(), 'badDimension'
+    @() lowdiscset(100001), 'badDimension'; @() lowdiscset(2^53), 'badDimension'; @() lowdiscset(NaN), 'badDimension'
+    @() lowdiscset(2, 'shuffled'), 'badKind'; @() lowdiscset(2, 7), 'badKind'
+    @() lowdiscset(2, 'scrambled'), 'badSeed'; @() lowdiscset(2, 'scrambled', -1), 'badSeed'
+    @() lowdiscset(2, 'scrambled', 2^53), 'badSeed'; @() lowdiscset(2, 'scrambled', 0.5), 'badSeed'
+    @() lowdiscset(2, 'permuted', 1), 'badSeed'
+    @() points(p), 'badCount'; @() points(p, -1), 'badCount'; @() points(p, 1.5), 'badCount'
+    @() points(p, 'a'), 'badCount'; @() points(p, [1 2]), 'badCount'; @() points(p, Inf), 'badCount'
+    @() points(p, 2^53 + 2), 'badCount'; @() points(p, 2^50), 'badCount'
+    @() points(p, 2, 'Offset', -1), 'badOffset'; @() points(p, 2, 'Offset', 0.5), 'badOffset'
+    @() points(p, 2, 'Offset', 2^53 - 1), 'badOffset'; @() points(p, 2, 'Offset'), 'badOption'
+    @() points(p, 2, 'Shift', 1), 'badOption'
+    @() digitPermutations(lowdiscset(100000)), 'tooLarge'
+    @() digitPermutations(lowdiscset(100000, 'scrambled', 1)), 'tooLarge'
+};
+bad = unrefused(calls);
+ok = isempty(bad);
+what = ['the class refuses bad dimensions, kinds, seeds, counts, offsets and options; failed case(s) ' strjoin(bad, ', ')];
+end
+
+function bad = unrefused(calls)
+% The rows {call, ID} whose call does not end with numtbx:lowdiscset:ID.
+bad = {};
 for k = 1:size(calls, 1)
     try
         calls{k, 1}();
-        bad(end + 1) = k; %#ok<AGROW>
+        bad{end + 1} = sprintf('%d (no error)', k); %#ok<AGROW>
     catch err
-        if ~strcmp(err.identifier, calls{k, 2})
-            bad(end + 1) = k; %#ok<AGROW>
+        if ~strcmp(err.identifier, ['numtbx:lowdiscset:' calls{k, 2}])
+            bad{end + 1} = sprintf('%d (%s)', k, err.identifier); %#ok<AGROW>
+        end
+    end
+end
+end
+
+function [ok, what] = stratified()
+% The first b^m points put one point in each [i/b^m, (i+1)/b^m) of every
+% coordinate of base b, whatever the digit permutations. A plain point on
+% an edge i/b^m (no double) may round just below it: the cells are read with
+% a margin of 1e-9 of a cell.
+sets = {lowdiscset(5), lowdiscset(5, 'permuted'), lowdiscset(5, 'scrambled', 1), lowdiscset(5, 'scrambled', 2^53 - 1)};
+bad = {};
+for s = 1:numel(sets)
+    p = sets{s};
+    for j = 1:5
+        b = p.bases(j);
+        for m = 1:floor(log(4096) / log(b))
+            X = points(p, b^m);
+            cells = sort(floor(X(:, j) * b^m + 1e-9));
+            if ~isequal(cells, (0:b^m - 1)')
+                bad{end + 1} = sprintf('%s base %d, %d^%d points', p.kind, b, b, m); %#ok<AGROW>
+            end
         end
     end
 end
 ok = isempty(bad);
-what = ['the class refuses bad dimensions, kinds and counts; failed case(s) ' mat2str(bad)];
+what = ['the first b^m points are stratified in base b; failed: ' strjoin(bad, '; ')];
+end
+
+function [ok, what] = scrambled_seeds()
+% A seed fixes the points; another seed, or another kind, gives others.
+a = points(lowdiscset(6, 'scrambled', 1), 50);
+b = points(lowdiscset(6, 'scrambled', 1), 50);
+c = points(lowdiscset(6, 'scrambled', 2), 50);
+plain = points(lowdiscset(6), 50);
+perms = digitPermutations(lowdiscset(3, 'scrambled', 1));
+shapes = cellfun(@size, perms, 'UniformOutput', false);
+rows_are_permutations = all(cellfun(@(c) isequal(sort(c, 2), repmat(0:size(c, 2) - 1, size(c, 1), 1)), perms));
+ok = isequal(num2hex(a(:)), num2hex(b(:))) && all(all(a ~= c)) && ~isequal(a, plain) && ...
+     isequal(shapes, {[53 2], [33 3], [22 5]}) && rows_are_permutations && all(a(:) >= 0 & a(:) < 1);
+what = 'a seed gives the same scrambled points, two seeds differ in every value, permutations 53-by-2, 33-by-3, 22-by-5';
+end
+
+function [ok, what] = offset_rows()
+% points K .. K + N - 1 are rows K + 1 .. K + N of points(P, K + N), bit for
+% bit, and an offset near 2^53 is accepted.
+sets = {lowdiscset(7), lowdiscset(7, 'permuted'), lowdiscset(7, 'scrambled', 9)};
+bad = {};
+for s = 1:numel(sets)
+    p = sets{s};
+    all_rows = points(p, 300);
+    for k = [0 1 2 17 250]
+        part = points(p, 300 - k, 'Offset', k);
+        if ~isequal(num2hex(part(:)), num2hex(reshape(all_rows(k + 1:end, :), [], 1)))
+            bad{end + 1} = sprintf('%s, K = %d', p.kind, k); %#ok<AGROW>
+        end
+    end
+    far = points(p, 3, 'Offset', 2^53 - 3);
+    if ~isequal(size(far), [3 7]) || any(far(:) < 0 | far(:) >= 1)
+        bad{end + 1} = sprintf('%s near 2^53', p.kind); %#ok<AGROW>
+    end
+end
+ok = isempty(bad) && isequal(size(points(lowdiscset(2), 0, 'offset', 5)), [0 2]);
+what = ['points with an Offset are the rows of the longer call; failed: ' strjoin(bad, '; ')];
+end
+
+function [ok, what] = properties_and_disp()
+p = lowdiscset(4, 'scrambled', 42);
+q = lowdiscset(3, 'Permuted');
+shown = evalc('disp(p)');
+problems = {};
+if ~(p.d == 4 && isequal(p.bases, [2 3 5 7]) && strcmp(p.kind, 'scrambled') && p.seed == 42 && p.bases(end) == 7)
+    problems{end + 1} = 'scrambled properties';
+end
+if ~(strcmp(q.kind, 'permuted') && isempty(q.seed) && strcmp(lowdiscset(2).kind, 'plain'))
+    problems{end + 1} = 'kinds and empty seed';
+end
+for name = {'d: 4', '[2 3 5 7]', 'scrambled', 'seed: 42'}
+    if isempty(strfind(shown, name{1}))
+        problems{end + 1} = ['disp lacks ' name{1}]; %#ok<AGROW>
+    end
+end
+attempts = {@() p.dimension, 'badField'; @() p(1), 'badIndex'; @() subsasgn(p, struct('type', '.', 'subs', 'd'), 3), 'readOnly'};
+problems = [problems, unrefused(attempts)];
+ok = isempty(problems);
+what = ['read-only properties d, bases, kind, seed and their display; ' strjoin(problems, ', ')];
+end
+
+function [ok, what] = large_dimension()
+% Dimension 10^5: only the digits the points use are permuted.
+X = points(lowdiscset(100000, 'permuted'), 10);
+Y = points(lowdiscset(100000, 'scrambled', 3), 2, 'Offset', 8);
+b = first_primes(100000);
+ok = isequal(size(X), [10 100000]) && all(X(1, :) == 0) && X(2, end) == bit_reversal_digit(1, b(end)) / b(end) && ...
+     isequal(size(Y), [2 100000]);
+what = 'points of a 10^5-dimensional set';
+end
+
+function v = bit_reversal_digit(a, b)
+% The a-th value below b in the order of its reversed bits, from the
+% definition: the candidates 0, 1, 2, ... reversed within k bits.
+k = ceil(log2(b));
+found = -1;
+for j = 0:2^k - 1
+    r = bin2dec(fliplr(dec2bin(j, k)));
+    if r < b
+        found = found + 1;
+        if found == a
+            v = r;
+            return;
+        end
+    end
+end
 end
 
 function X = radical_inverse_reference(d, n, permuted)
@@ -312,12 +443,21 @@ end
 end
 
 function p = first_primes(d)
-p = [];
-c = 2;
-while numel(p) < d
-    if all(mod(c, 2:floor(sqrt(c))) ~= 0)
-        p(end + 1) = c; %#ok<AGROW>
+% Sieve of Eratosthenes, doubling the range until it holds d primes.
+limit = 32;
+while true
+    sieve = true(1, limit);
+    sieve(1) = false;
+    for c = 2:floor(sqrt(limit))
+        if sieve(c)
+            sieve(c * c:c:limit) = false;
+        end
     end
-    c = c + 1;
+    p = find(sieve);
+    if numel(p) >= d
+        p = p(1:d);
+        return;
+    end
+    limit = 2 * limit;
 end
 end

@@ -19,7 +19,8 @@ case "$mode" in
     # A local install with its own package list: nothing outside $place.
     setup="pkg('prefix', '$place/share', '$place/arch'); pkg('local_list', '$place/octave_packages');"
     run "$setup pkg('install', '-local', '$tarball');"
-    run "$setup pkg('load', 'numtbx'); addpath('$octave_tests');
+    # From the repository root, as a user working in the source tree.
+    run "cd('$octave_tests/../..'); $setup pkg('load', 'numtbx'); addpath('$octave_tests');
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
          exit(run_octave_tests('', '$cases', 'installed package (pkg install)'))"
     installed=$(ls -d "$place"/share/numtbx-*)

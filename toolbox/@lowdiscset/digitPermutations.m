@@ -4,16 +4,37 @@ function perms = digitPermutations(p)
 %   permutation of the digits 0 ... b - 1 of the j-th base b as a 1-by-b
 %   double row, in the order the digits map to (row(a + 1) is pi(a)).
 %   For LOWDISCSET(D, 'permuted') it is the bit-reversal permutation of
-%   0 ... b - 1; for LOWDISCSET(D) the identity 0:b-1.
+%   0 ... b - 1; for LOWDISCSET(D) the identity 0:b-1. For a scrambled set
+%   cell j is a J-by-b matrix: row m + 1 is the permutation at digit
+%   position m, J the largest whole number with b^J <= 2^53 (see LOWDISCSET).
+%
+%   Errors (identifiers):
+%     numtbx:lowdiscset:tooLarge  the permutations would pass half the
+%                                 physical memory (the sum of the bases, times
+%                                 J for a scrambled set, 8 bytes each), or
+%                                 2^28 values for a scrambled set
 %
 %   Example:
 %     c = digitPermutations(lowdiscset(3, 'permuted'))
 %     % c = {[0 1], [0 2 1], [0 4 2 1 3]}
 %
 %   See also LOWDISCSET, @lowdiscset/points.
-if p.permuted
-    perms = bitrevOrder(p.bases);
-else
-    perms = arrayfun(@(b) 0:b - 1, p.bases, 'UniformOutput', false);
+values = sum(p.bases);
+if strcmp(p.kind, 'scrambled')
+    values = sum(p.bases .* floor(53 * log(2) ./ log(p.bases) + 1e-9));
+end
+[fits, limit] = resultFits(8 * values);
+% The scrambled permutations are made in one call of at most 2^28 values.
+if ~fits || (strcmp(p.kind, 'scrambled') && values > 2^28)
+    error('numtbx:lowdiscset:tooLarge', 'The digit permutations of these %d bases hold %g values, too many for %g bytes.', ...
+          p.d, values, min(limit, 2^31));
+end
+switch p.kind
+    case 'permuted'
+        perms = bitrevOrder(p.bases);
+    case 'scrambled'
+        perms = scrambleOrder(p.bases, p.seed);
+    otherwise
+        perms = arrayfun(@(b) 0:b - 1, p.bases, 'UniformOutput', false);
 end
 end
