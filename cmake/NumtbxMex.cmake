@@ -151,12 +151,15 @@ function(numtbx_add_mex name)
   list(APPEND sources ${dependency_sources})
   set(includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include
     ${PROJECT_SOURCE_DIR}/crmath ${dependency_includes})
+  if(PLUGIN_MESSAGES)
+    list(APPEND includes ${PROJECT_SOURCE_DIR}/messages)
+  endif()
   list(REMOVE_DUPLICATES includes)
   # A build with the host's own mex.h links no message library of ours: its
   # classes and their base are compiled into the plug-in.
   set(host_sources ${sources})
   if(PLUGIN_MESSAGES)
-    list(APPEND host_sources ${PROJECT_SOURCE_DIR}/host/numtbx_msg/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
+    list(APPEND host_sources ${PROJECT_SOURCE_DIR}/messages/messages.cpp ${PROJECT_SOURCE_DIR}/host/base_msg_id.cpp)
   endif()
   set(large 0)
   set(mex 1)

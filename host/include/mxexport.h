@@ -15,7 +15,6 @@
 #if defined(NUMTBX_STATIC_HOST)
 #  define NUMTBX_MX_API
 #  define NUMTBX_MEX_API
-#  define NUMTBX_MSG_API
 #else
 #  if defined(NUMTBX_BUILDING_MX)
 #    define NUMTBX_MX_API NUMTBX_DLL_EXPORT
@@ -26,10 +25,5 @@
 #    define NUMTBX_MEX_API NUMTBX_DLL_EXPORT
 #  else
 #    define NUMTBX_MEX_API NUMTBX_DLL_IMPORT
-#  endif
-#  if defined(NUMTBX_BUILDING_MSG)
-#    define NUMTBX_MSG_API NUMTBX_DLL_EXPORT
-#  else
-#    define NUMTBX_MSG_API NUMTBX_DLL_IMPORT
 #  endif
 #endif

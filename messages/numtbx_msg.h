@@ -8,6 +8,14 @@
 #include "mxexport.h"
 #include "resource_core/BaseMsgID.h"
 
+#if defined(NUMTBX_STATIC_HOST)
+#  define NUMTBX_MSG_API
+#elif defined(NUMTBX_BUILDING_MSG)
+#  define NUMTBX_MSG_API NUMTBX_DLL_EXPORT
+#else
+#  define NUMTBX_MSG_API NUMTBX_DLL_IMPORT
+#endif
+
 namespace numtbx {
 namespace lowdiscset {
 
