@@ -23,8 +23,10 @@ function(numtbx_fp_check_flags target)
 endfunction()
 
 # numtbx_dependency_files(VAR_SOURCES VAR_INCLUDES lib...): the sources and
-# include folders that the INTERFACE libraries lib... (and the ones they
-# link) bring, for the builds that do not go through CMake's targets.
+# include folders that the libraries lib... (and the ones they link) bring,
+# for the builds that do not go through CMake's targets: an INTERFACE
+# library's sources, or those a compiled one records in
+# NUMTBX_LIBRARY_SOURCES (crmath).
 function(numtbx_dependency_files var_sources var_includes)
   set(sources "")
   set(includes "")
@@ -32,14 +34,14 @@ function(numtbx_dependency_files var_sources var_includes)
     if(NOT TARGET ${lib})
       message(FATAL_ERROR "numtbx_add_mex: DEPENDS ${lib} is not a library defined before the plug-in")
     endif()
-    foreach(property INTERFACE_SOURCES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_LIBRARIES)
+    foreach(property INTERFACE_SOURCES NUMTBX_LIBRARY_SOURCES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_LIBRARIES)
       get_target_property(${property} ${lib} ${property})
       if(NOT ${property})
         set(${property} "")
       endif()
     endforeach()
     numtbx_dependency_files(linked_sources linked_includes ${INTERFACE_LINK_LIBRARIES})
-    list(APPEND sources ${INTERFACE_SOURCES} ${linked_sources})
+    list(APPEND sources ${INTERFACE_SOURCES} ${NUMTBX_LIBRARY_SOURCES} ${linked_sources})
     list(APPEND includes ${INTERFACE_INCLUDE_DIRECTORIES} ${linked_includes})
   endforeach()
   list(REMOVE_DUPLICATES sources)
@@ -54,8 +56,9 @@ endfunction()
 # NAME.mexa64 (Linux) or NAME.mexw64 (Windows) that exports only mexFunction
 # (under symbol version MEX on Linux), placed in the toolbox folder or in
 # @CLASS/private below it.
-#   DEPENDS     INTERFACE libraries compiled into the plug-in: their include
-#               folders and sources (crmath, fisher_z)
+#   DEPENDS     libraries the plug-in links or compiles in: their include
+#               folders, and crmath (compiled once) or an INTERFACE library's
+#               sources (fisher_z)
 #   LARGE_DIMS  bind the 64-bit-dimension host functions (_730)
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex
