@@ -12,9 +12,11 @@ namespace {
 #if defined(__GNUC__)
 // L doubles in one vector; element-wise + and * compile to the target's
 // vector instructions, one rounding each, never fused (-ffp-contract=off).
+// Aligned as a double only: loads that do not fault on any address, as
+// fast as aligned ones where the address is aligned.
 template <int L>
 struct Lanes {
-    typedef double type __attribute__((vector_size(8 * L), aligned(8 * L)));
+    typedef double type __attribute__((vector_size(8 * L), aligned(8)));
 };
 #endif
 
@@ -24,23 +26,32 @@ template <int L, int NV, int MR>
 inline void tile(const double* cols, size_t n, const double* panel, double* sums)
 {
 #if defined(__GNUC__)
+    // Every loop but the one over i unrolled, so that the accumulators are
+    // registers.
     typedef typename Lanes<L>::type V;
     V acc[MR][NV];
+#pragma GCC unroll 16
     for (int a = 0; a < MR; ++a)
-        for (int v = 0; v < NV; ++v) acc[a][v] = V{} ;
+#pragma GCC unroll 16
+        for (int v = 0; v < NV; ++v) acc[a][v] = V{};
     for (size_t i = 0; i < n; ++i) {
         const V* row = reinterpret_cast<const V*>(panel + i * pair_kernels::PANEL);
         V b[NV];
+#pragma GCC unroll 16
         for (int v = 0; v < NV; ++v) b[v] = row[v];
+#pragma GCC unroll 16
         for (int a = 0; a < MR; ++a) {
+            // The scalar is broadcast to every lane of b[v].
             const double x = cols[a * n + i];
-            V xa;
-            for (int l = 0; l < L; ++l) xa[l] = x;
-            for (int v = 0; v < NV; ++v) acc[a][v] = acc[a][v] + xa * b[v];
+#pragma GCC unroll 16
+            for (int v = 0; v < NV; ++v) acc[a][v] = acc[a][v] + x * b[v];
         }
     }
+#pragma GCC unroll 16
     for (int a = 0; a < MR; ++a)
+#pragma GCC unroll 16
         for (int v = 0; v < NV; ++v)
+#pragma GCC unroll 16
             for (int l = 0; l < L; ++l) sums[a * pair_kernels::PANEL + v * L + l] = acc[a][v][l];
 #else
     double acc[MR][NV * L] = {};

@@ -22,7 +22,7 @@ constexpr size_t BLOCK = 8;
 
 // sums[(a - a0) * PANEL + b] = sum_i cols[a * n + i] * panel[i * PANEL + b]
 // for a0 <= a < a1 (a0 and a1 multiples of BLOCK) and 0 <= b < PANEL.
-// cols and panel are 64-byte aligned.
+// Any address will do; on 64-byte boundaries the loads are fastest.
 using CrossKernel = void (*)(const double* cols, size_t n, size_t a0, size_t a1,
                              const double* panel, double* sums);
 

@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "pair_kernels.h"
+#include "run_on_threads.h"
 #include "series_stats.h"
 
 using pair_kernels::BLOCK;
@@ -28,6 +28,12 @@ constexpr double WORK_PER_THREAD = 4.0e6;
 size_t round_up(size_t v, size_t m)
 {
     return (v + m - 1) / m * m;
+}
+
+size_t checked_product(size_t a, size_t b)
+{
+    if (b != 0 && a > SIZE_MAX / b) throw std::bad_alloc();
+    return a * b;
 }
 
 // Zeroed doubles on a 64-byte boundary.
@@ -55,8 +61,8 @@ private:
 // and the guarded standard deviation of each column.
 struct Centred {
     Centred(size_t columns, size_t n, bool as_blocks, bool as_panels)
-        : cols(as_blocks ? round_up(columns, BLOCK) * n : 0),
-          panels(as_panels ? round_up(columns, PANEL) * n : 0),
+        : cols(as_blocks ? checked_product(round_up(columns, BLOCK), n) : 0),
+          panels(as_panels ? checked_product(round_up(columns, PANEL), n) : 0),
           deviation(columns)
     {
     }
@@ -94,37 +100,6 @@ pair_kernels::CrossKernel kernel_of(PairKernel kernel)
     if (kernel == PairKernel::Avx2) return pair_kernels::cross_avx2;
 #endif
     return pair_kernels::cross_baseline;
-}
-
-// Runs work(worker) on `threads` threads, the calling one as worker 0, and
-// rethrows on the calling thread the first exception any of them raised
-// (starting a thread included), after all have ended.
-template <class Work>
-void run_on_threads(unsigned threads, const Work& work)
-{
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<std::thread> started;
-    std::exception_ptr start_failure;
-    auto guarded = [&](unsigned worker) {
-        try {
-            work(worker);
-        } catch (...) {
-            failures[worker] = std::current_exception();
-        }
-    };
-    try {
-        started.reserve(threads - 1);
-        for (unsigned w = 1; w < threads; ++w) started.emplace_back(guarded, w);
-    } catch (...) {
-        start_failure = std::current_exception();
-    }
-    // The calling thread does its share even when a start failed: the
-    // others may be waiting on nothing, but they end on their own.
-    guarded(0);
-    for (std::thread& t : started) t.join();
-    if (start_failure) std::rethrow_exception(start_failure);
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
 }
 
 // One unit of work: the columns [a0, a1) of the first matrix against panel
