@@ -77,7 +77,7 @@ void BM_peak_sse2(benchmark::State& state)
 }
 #endif
 
-// The cross sums of a 256-column block against every panel of 2000 columns
+// The cross sums of the first 256 columns against every panel of 2000 columns
 // (the kernel's whole job for 256 x 2000 pairs), on one thread.
 void BM_kernel(benchmark::State& state, PairKernel which)
 {
@@ -89,16 +89,15 @@ void BM_kernel(benchmark::State& state, PairKernel which)
                                             : which == PairKernel::Avx2 ? pair_kernels::cross_avx2
                                                                         : pair_kernels::cross_baseline;
     const size_t a = 256, panels = K / pair_kernels::PANEL;
-    std::vector<double> cols(a * N), packed(K * N), sums(a * pair_kernels::PANEL);
+    std::vector<double> packed(K * N), sums(a * pair_kernels::PANEL);
     const std::vector<double>& x = data();
-    for (size_t i = 0; i < cols.size(); ++i) cols[i] = x[i];
     for (size_t c = 0; c < K; ++c)
         for (size_t i = 0; i < N; ++i)
             packed[(c / pair_kernels::PANEL) * pair_kernels::PANEL * N + i * pair_kernels::PANEL +
                    c % pair_kernels::PANEL] = x[c * N + i];
     for (auto _ : state) {
         for (size_t p = 0; p < panels; ++p) {
-            cross(cols.data(), N, 0, a, packed.data() + p * pair_kernels::PANEL * N, sums.data());
+            cross(packed.data(), N, 0, a, packed.data() + p * pair_kernels::PANEL * N, sums.data());
             benchmark::DoNotOptimize(sums.data());
         }
     }

@@ -20,10 +20,11 @@ struct Lanes {
 };
 #endif
 
-// MR columns of the block (one broadcast each per row) times NV vectors of
-// L panel columns: MR * NV accumulators, each carrying L chains.
+// MR columns of the block (one broadcast each per row; column a's element i
+// at a_rows[i * PANEL + a]) times NV vectors of L panel columns: MR * NV
+// accumulators, each carrying L chains.
 template <int L, int NV, int MR>
-inline void tile(const double* cols, size_t n, const double* panel, double* sums)
+inline void tile(const double* a_rows, size_t n, const double* panel, double* sums)
 {
 #if defined(__GNUC__)
     // Every loop but the one over i unrolled, so that the accumulators are
@@ -42,7 +43,7 @@ inline void tile(const double* cols, size_t n, const double* panel, double* sums
 #pragma GCC unroll 16
         for (int a = 0; a < MR; ++a) {
             // The scalar is broadcast to every lane of b[v].
-            const double x = cols[a * n + i];
+            const double x = a_rows[i * pair_kernels::PANEL + a];
 #pragma GCC unroll 16
             for (int v = 0; v < NV; ++v) acc[a][v] = acc[a][v] + x * b[v];
         }
@@ -58,7 +59,7 @@ inline void tile(const double* cols, size_t n, const double* panel, double* sums
     for (size_t i = 0; i < n; ++i)
         for (int a = 0; a < MR; ++a)
             for (int b = 0; b < NV * L; ++b)
-                acc[a][b] = acc[a][b] + cols[a * n + i] * panel[i * pair_kernels::PANEL + b];
+                acc[a][b] = acc[a][b] + a_rows[i * pair_kernels::PANEL + a] * panel[i * pair_kernels::PANEL + b];
     for (int a = 0; a < MR; ++a)
         for (int b = 0; b < NV * L; ++b) sums[a * pair_kernels::PANEL + b] = acc[a][b];
 #endif
@@ -66,12 +67,13 @@ inline void tile(const double* cols, size_t n, const double* panel, double* sums
 
 // The block a0 .. a1 against the whole panel, tile by tile.
 template <int L, int NV, int MR>
-inline void cross_block(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
 {
+    using pair_kernels::PANEL;
     static_assert(pair_kernels::PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
     for (size_t b = 0; b < pair_kernels::PANEL; b += L * NV)
         for (size_t a = a0; a < a1; a += MR)
-            tile<L, NV, MR>(cols + a * n, n, panel + b, sums + (a - a0) * pair_kernels::PANEL + b);
+            tile<L, NV, MR>(panels + (a / PANEL) * PANEL * n + a % PANEL, n, panel + b, sums + (a - a0) * PANEL + b);
 }
 
 }  // namespace
