@@ -71,7 +71,7 @@ inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, co
 {
     using pair_kernels::PANEL;
     static_assert(PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
-    constexpr size_t ROWS = 128;
+    constexpr size_t ROWS = 64;
     for (size_t e = 0; e < (a1 - a0) * PANEL; ++e) sums[e] = 0.0;
     for (size_t i0 = 0; i0 < n; i0 += ROWS) {
         const size_t i1 = n - i0 < ROWS ? n : i0 + ROWS;

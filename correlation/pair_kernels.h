@@ -16,7 +16,7 @@ namespace pair_kernels {
 
 // Columns of one packed panel: its n rows of PANEL values lie one after the
 // other, row i holding element i of each of the panel's columns.
-constexpr size_t PANEL = 16;
+constexpr size_t PANEL = 24;
 // The blocks of columns a kernel takes are a whole number of BLOCK columns.
 constexpr size_t BLOCK = 8;
 
