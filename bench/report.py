@@ -227,7 +227,11 @@ def main():
     for what, ours, name, peer, goal in rows:
         if ours is None:
             continue
-        ratio = f"{ours / peer:.2f}" if ours is not None and peer else "—"
+        ratio = "—"
+        if ours is not None and peer:
+            # Two decimals, or two significant digits below 0.1 (a ratio of
+            # 0.0013 is not 0.00).
+            ratio = f"{ours / peer:.2f}" if ours / peer >= 0.1 else f"{ours / peer:.2g}"
         if ours is None or (peer is None and name != "—"):
             ratio = "— (not measured)"
         print(f"| {what} | {show_time(ours)} | {name} | {show_time(peer)} | {ratio} | {goal} |")

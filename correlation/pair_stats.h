@@ -28,10 +28,10 @@ struct PairStatsOutputs {
 // pair's cross sum is then formed once for both orders. The work runs on
 // `threads` threads at most (the calling one among them); the bits do not
 // depend on the count or the kernel. No host is called.
-// Throws std::bad_alloc when the working memory (about 2 n (p + q) doubles)
-// cannot be had and std::system_error when a thread cannot be started, on
-// the calling thread, after every worker has ended; the outputs are then
-// partly written.
+// Throws std::bad_alloc when the working memory (about n p doubles, n (p + q)
+// with y) cannot be had and std::system_error when a thread cannot be
+// started, on the calling thread, after every worker has ended; the outputs
+// are then partly written.
 void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, double df,
                 const PairStatsOutputs& out, unsigned threads, PairKernel kernel = PairKernel::Best);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "mexgate.h"
@@ -91,16 +92,16 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const unsigned threads = args.threads ? args.threads : pair_stats_threads(p, q, n, y == nullptr);
     // The error exit is taken here, on the calling thread, once every worker
     // has ended and the working memory is freed.
-    const char* id = nullptr;
-    const char* text = nullptr;
+    bool no_memory = false, no_thread = false;
     try {
         pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
     } catch (const std::bad_alloc&) {
-        id = "numtbx:pairstats:OutOfMemory";
-        text = "Out of memory for the working arrays of pairstats.";
+        no_memory = true;
+    } catch (const std::length_error&) {
+        no_memory = true;
     } catch (const std::system_error&) {
-        id = "numtbx:pairstats:NoThread";
-        text = "pairstats could not start a worker thread.";
+        no_thread = true;
     }
-    if (id) gate::fail(id, text);
+    gate::check(!no_memory, "numtbx:pairstats:OutOfMemory", "Out of memory for the working arrays of pairstats.");
+    gate::check(!no_thread, "numtbx:pairstats:NoThread", "pairstats could not start a worker thread.");
 }

@@ -35,7 +35,7 @@
 %     numtbx:pairstats:BadThreads     a 'Threads' value that is not a positive whole number
 %     numtbx:pairstats:UnknownOption  an option name other than 'Threads'
 %     numtbx:pairstats:OutOfMemory    no memory for the working arrays (about
-%                                     16 n (p + q) bytes)
+%                                     8 n K bytes, 8 n (p + q) with Y)
 %     numtbx:pairstats:NoThread       a worker thread could not be started
 %   Outputs too large to create end in the host's out-of-memory error.
 %
