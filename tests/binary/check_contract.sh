@@ -3,7 +3,8 @@
 # exported (under symbol version MEX on Linux), the host libraries they list,
 # which dimension form of the host functions they import, and that the
 # toolbox's message library travels with the plug-ins that use it (beside
-# them; on Linux found through the run path $ORIGIN and nothing else).
+# them; on Linux found through the run path $ORIGIN and nothing else), and
+# that no plug-in holds a fused multiply-add.
 #
 # usage: check_contract.sh elf|pe TOOLBOX_DIR OBJDUMP NAME:CLASS:LARGE:MEX:MSG...
 set -u
@@ -57,6 +58,13 @@ for contract in "$@"; do
       esac
     done
   fi
+
+  # The written order of operations: no fused multiply-add anywhere (the
+  # vector kernels are compiled for AVX2 and AVX-512F, which have them;
+  # -ffp-contract=off keeps them out).
+  disassembler=$objdump; [ "$kind" = elf ] && disassembler=objdump
+  fused=$("$disassembler" -d "$file" | grep -cE '[[:space:]]vf(n)?m(add|sub)')
+  [ "$fused" = 0 ] || fail "holds $fused fused multiply-add instructions"
 
   if [ "$mex" = 1 ]; then
     [[ " $needed " == *" $lib_mex "* ]] || fail "does not list $lib_mex"
