@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -125,18 +124,19 @@ void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_
             size_t ld, double* forward, double* backward)
 {
     k.correlations(sums, a1 - a0, count, gx + a0, gy + b0, forward, same ? backward : nullptr);
-    auto put = [&](size_t i, size_t j, double r) {
-        const size_t at = i + j * ld;
-        if (out.r) out.r[at] = r;
-        if (out.z) out.z[at] = fisher_z_of(r);
-        if (out.t) out.t[at] = student_t_of(r, df);
+    // Each output in turn, as value(r) of each r.
+    auto store = [&](double* to, auto value) {
+        if (!to) return;
+        for (size_t a = a0; a < a1; ++a) {
+            const size_t row = (a - a0) * PANEL - b0;
+            for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) to[a + b * ld] = value(forward[row + b]);
+            if (same)
+                for (size_t b = std::max(a + 1, b0); b < b1; ++b) to[b + a * ld] = value(backward[row + b]);
+        }
     };
-    for (size_t a = a0; a < a1; ++a) {
-        const size_t row = (a - a0) * PANEL - b0;
-        for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) put(a, b, forward[row + b]);
-        if (same)
-            for (size_t b = std::max(a + 1, b0); b < b1; ++b) put(b, a, backward[row + b]);
-    }
+    store(out.r, [](double r) { return r; });
+    store(out.z, [](double r) { return fisher_z_of(r); });
+    store(out.t, [df](double r) { return student_t_of(r, df); });
 }
 
 }  // namespace
