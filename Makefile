@@ -1,9 +1,11 @@
 # make        build everything into build/
 # make check  build, then run every test
 # make demo   build, then run the demo analysis through mexhost
+# make dist   build, then write the release archive of the three toolbox folders
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
-# make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
+# make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each, and the script driver N/2 (build/fuzz)
+# make check-fp-flags   the plug-ins and crmath built with FP_CHECK_FLAGS (GCC, Clang) give the normal bits
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -11,7 +13,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
+.PHONY: all configure check check-math-full demo octave-demo octave-pkg dist bench accuracy clean check-asan fuzz check-fp-flags
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -27,10 +29,14 @@ configure:
 check: all
 	@if grep -q '^NUMTBX_HAVE_GTEST:INTERNAL=0' $(BUILD)/CMakeCache.txt; then \
 	  echo "make check needs GoogleTest and nlohmann-json (Debian: libgtest-dev, nlohmann-json3-dev); one was not found."; exit 1; fi
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@grep -h -E 'cases passed|checks: ' $(BUILD)/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: //' || true
-	@if [ -s $(BUILD)/skipped-hosts.txt ]; then \
-	  echo "Hosts skipped (not installed):"; sed 's/^/  /' $(BUILD)/skipped-hosts.txt; fi
+	@{ cd $(BUILD) && ctest --output-on-failure -j $(JOBS); echo $$? > ctest-status.txt; } | tee $(BUILD)/ctest-output.txt
+	@sh tests/check_summary.sh $(BUILD) $(BUILD)/ctest-output.txt
+	@exit $$(cat $(BUILD)/ctest-status.txt)
+
+# The release archive build/dist/numtbx-VERSION-toolbox.tar.gz: the three
+# toolbox folders, README.md, LICENSE and the accuracy report.
+dist: all
+	$(CMAKE) --build $(BUILD) --target dist
 
 # The Octave package build/dist/numtbx-VERSION.tar.gz (pkg install builds it).
 octave-pkg: configure
@@ -44,7 +50,7 @@ demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost
 
 octave-demo: all
-	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
+	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); correlation_demo"
 
 accuracy: all
 	$(PYTHON) docs/make_accuracy.py --mexhost $(BUILD)/bin/mexhost
@@ -62,12 +68,19 @@ check-asan:
 	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 
+# A builder's flags that would change the bits of unprotected sources: the
+# check builds (build/fpflags-*) use them; no shipped build does.
+FP_CHECK_FLAGS = -O2 -march=haswell -ffp-contract=fast
+check-fp-flags: all
+	@sh tests/fpflags/check_fp_flags.sh $(BUILD) $(JOBS) "$(FP_CHECK_FLAGS)"
+
 SECONDS ?= 60
 SEED ?= 1
 fuzz:
 	$(CMAKE) -S . -B $(BUILD)/fuzz $(SANITIZE_CMAKE) -DNUMTBX_FUZZ=ON
-	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS) --target random_calls fuzz_calls
+	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS) --target random_calls fuzz_calls random_scripts
 	$(BUILD)/fuzz/tests/fuzz/random_calls --seed $(SEED) --seconds $(SECONDS)
+	$(BUILD)/fuzz/tests/fuzz/random_scripts --seed $(SEED) --seconds $$(( ($(SECONDS) + 1) / 2 ))
 	mkdir -p $(BUILD)/fuzz/corpus
 	$(BUILD)/fuzz/tests/fuzz/fuzz_calls -max_total_time=$(SECONDS) -seed=$(SEED) -timeout=20 -rss_limit_mb=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/fuzz/corpus

@@ -1,6 +1,7 @@
 #!/bin/sh
 # mexhost on large data: readmatrix's speed on a million-row CSV against
-# copying the file, the time the plug-in calls take past the read, and the
+# copying the file, rows that widen against rows that narrow, the time the
+# plug-in calls take past the read, and the
 # memory that showing a 128 MB row takes against the row kept quiet.
 #
 # usage: mexhost_script.sh MEXHOST
@@ -37,6 +38,16 @@ calls=$(best "$MEXHOST" -f calls.m)
 awk -v n="$size" -v c="$copy" -v r="$read" -v a="$calls" 'BEGIN {
     printf "mexhost readmatrix, 10^6 rows x 2 (%.1f MB): %.3f s, %.0f MB/s; cat: %.0f MB/s; ratio %.1f\n", n / 1e6, r, n / 1e6 / r, n / 1e6 / c, r / c
     printf "mexhost pairstat + tailt + rsignif past the read: %.3f s\n", a - r
+}'
+# Rows that keep getting wider (row k holds k fields) against the same rows
+# narrowing: a reader that widens what it has read for each wider row is
+# cubic in the first and linear in the second.
+awk 'BEGIN { for (k = 1; k <= 1400; k++) { s = "1"; for (j = 1; j < k; j++) s = s ",1"; print s } }' >widening.csv
+awk 'BEGIN { for (k = 1400; k >= 1; k--) { s = "1"; for (j = 1; j < k; j++) s = s ",1"; print s } }' >narrowing.csv
+widening=$(best "$MEXHOST" "x = readmatrix('widening.csv');")
+narrowing=$(best "$MEXHOST" "x = readmatrix('narrowing.csv');")
+awk -v w="$widening" -v n="$narrowing" 'BEGIN {
+    printf "mexhost readmatrix, 1400 rows widening 1 to 1400 fields: %.3f s, narrowing: %.3f s; ratio %.2f\n", w, n, w / n
 }'
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 if [ -x /usr/bin/time ]; then

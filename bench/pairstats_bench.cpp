@@ -30,7 +30,7 @@ const std::vector<double>& data()
     return x;
 }
 
-#if defined(__GNUC__)
+#if defined(NUMTBX_PAIR_KERNELS_X86)
 // CHAINS vectors of L lanes, each acc = acc + a * b with a and b in
 // registers: what the core can do per cycle at best, bar the memory. The
 // empty asm makes b unknown at each step, so that nothing is folded or
@@ -85,9 +85,11 @@ void BM_kernel(benchmark::State& state, PairKernel which)
         state.SkipWithError("kernel not on this CPU");
         return;
     }
-    const pair_kernels::CrossKernel cross = which == PairKernel::Avx512 ? pair_kernels::cross_avx512
-                                            : which == PairKernel::Avx2 ? pair_kernels::cross_avx2
-                                                                        : pair_kernels::cross_baseline;
+    pair_kernels::CrossKernel cross = pair_kernels::cross_baseline;
+#if defined(NUMTBX_PAIR_KERNELS_X86)
+    if (which == PairKernel::Avx512) cross = pair_kernels::cross_avx512;
+    if (which == PairKernel::Avx2) cross = pair_kernels::cross_avx2;
+#endif
     const size_t a = 256, panels = (K + pair_kernels::PANEL - 1) / pair_kernels::PANEL;
     std::vector<double> packed(panels * pair_kernels::PANEL * N), sums(a * pair_kernels::PANEL);
     const std::vector<double>& x = data();
@@ -129,7 +131,7 @@ BENCHMARK(BM_pairstats_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseReal
 
 }  // namespace
 
-#if defined(__GNUC__)
+#if defined(NUMTBX_PAIR_KERNELS_X86)
 BENCHMARK(BM_peak_sse2);
 BENCHMARK(BM_peak_avx2);
 BENCHMARK(BM_peak_avx512);

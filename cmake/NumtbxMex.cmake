@@ -14,6 +14,14 @@ function(numtbx_check_arguments function prefix)
   endif()
 endfunction()
 
+# numtbx_fp_check_flags(target): the check build's flags, after ours.
+function(numtbx_fp_check_flags target)
+  if(NUMTBX_FP_CHECK_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${NUMTBX_FP_CHECK_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+endfunction()
+
 # numtbx_dependency_files(VAR_SOURCES VAR_INCLUDES lib...): the sources and
 # include folders that the INTERFACE libraries lib... (and the ones they
 # link) bring, for the builds that do not go through CMake's targets.
@@ -52,7 +60,7 @@ endfunction()
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex
 # The include path is the folder of the call, gateway/, the stand-in host's
-# headers and what DEPENDS brings; nothing else.
+# headers, crmath/ (for fp_strict.h) and what DEPENDS brings; nothing else.
 # A help file NAME.m beside the call's CMakeLists.txt goes beside the plug-in.
 #
 # What the builds with a host's own mex.h (Octave, its package, numtbx_build)
@@ -61,7 +69,7 @@ endfunction()
 #                        MESSAGES, the message classes compiled in
 #   NUMTBX_SOURCES       the same without the message classes
 #   NUMTBX_INCLUDES      the include folders, in order
-#   NUMTBX_CLASS, NUMTBX_LARGE_DIMS (0|1)
+#   NUMTBX_CLASS, NUMTBX_LARGE_DIMS, NUMTBX_MESSAGES (0|1)
 #   NUMTBX_CONTRACT      NAME:CLASS:LARGE_DIMS:MEX:MESSAGES (tests/binary/check_contract.sh)
 function(numtbx_add_mex name)
   cmake_parse_arguments(PLUGIN "LARGE_DIMS;MESSAGES;NO_MEX" "CLASS" "SOURCES;DEPENDS" ${ARGN})
@@ -83,10 +91,13 @@ function(numtbx_add_mex name)
   endif()
 
   add_library(${name} MODULE ${PLUGIN_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway)
+  # crmath/ for fp_strict.h, which every numeric source includes first.
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway
+    ${PROJECT_SOURCE_DIR}/crmath)
   if(PLUGIN_LARGE_DIMS)
     target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
   endif()
+  numtbx_fp_check_flags(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX "${NUMTBX_MEX_SUFFIX}"
@@ -139,7 +150,7 @@ function(numtbx_add_mex name)
   numtbx_dependency_files(dependency_sources dependency_includes ${PLUGIN_DEPENDS})
   list(APPEND sources ${dependency_sources})
   set(includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include
-    ${dependency_includes})
+    ${PROJECT_SOURCE_DIR}/crmath ${dependency_includes})
   list(REMOVE_DUPLICATES includes)
   # A build with the host's own mex.h links no message library of ours: its
   # classes and their base are compiled into the plug-in.
@@ -165,6 +176,7 @@ function(numtbx_add_mex name)
     NUMTBX_INCLUDES "${includes}"
     NUMTBX_CLASS "${PLUGIN_CLASS}"
     NUMTBX_LARGE_DIMS ${large}
+    NUMTBX_MESSAGES ${msg}
     NUMTBX_CONTRACT "${name}:${PLUGIN_CLASS}:${large}:${mex}:${msg}")
   add_dependencies(toolbox ${name})
   set_property(TARGET toolbox APPEND PROPERTY NUMTBX_PLUGINS ${name})
@@ -213,4 +225,36 @@ function(numtbx_plugin_contracts var)
     list(APPEND contracts ${contract})
   endforeach()
   set(${var} ${contracts} PARENT_SCOPE)
+endfunction()
+
+# numtbx_toolbox_files(VAR SUFFIX suffix [MESSAGE_LIBRARY file]): what a
+# toolbox folder for one host holds, and nothing else, as paths relative to
+# it: each plug-in NAME.suffix (in @CLASS/private for a class's), the
+# message library beside each plug-in that links it, every host-language file.
+function(numtbx_toolbox_files var)
+  cmake_parse_arguments(FILES "" "SUFFIX;MESSAGE_LIBRARY" "" ${ARGN})
+  numtbx_check_arguments(numtbx_toolbox_files FILES)
+  set(files "")
+  numtbx_plugins(plugins)
+  foreach(name ${plugins})
+    get_target_property(class ${name} NUMTBX_CLASS)
+    get_target_property(messages ${name} NUMTBX_MESSAGES)
+    set(dir "")
+    if(class)
+      set(dir "@${class}/private/")
+    endif()
+    list(APPEND files "${dir}${name}${FILES_SUFFIX}")
+    if(messages AND FILES_MESSAGE_LIBRARY)
+      list(APPEND files "${dir}${FILES_MESSAGE_LIBRARY}")
+    endif()
+  endforeach()
+  get_target_property(mfiles toolbox NUMTBX_MFILES)
+  foreach(entry ${mfiles})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 1 destination)
+    list(APPEND files "${destination}")
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  set(${var} ${files} PARENT_SCOPE)
 endfunction()

@@ -4,8 +4,10 @@
 # the target toolbox (numtbx_add_mfiles): their sources, include folders and
 # help and class files.
 #
-#   DESCRIPTION COPYING INDEX   package metadata (pkg/)
+#   DESCRIPTION COPYING INDEX   package metadata (pkg/; COPYING is LICENSE)
 #   inst/                       help files, Contents.m, @lowdiscset
+#   doc/                        the accuracy report and its plots, which pkg
+#                               install puts in the package's folder
 #   src/Makefile                run by pkg: the plug-ins straight into inst/
 #                               (inst/@CLASS/private), beside their help files,
 #                               where the host looks for a plug-in's help
@@ -14,6 +16,14 @@
 #   numtbx_build.m              builds the toolbox with a host's own mex command
 #                               (toolbox/numtbx_build.m.in, with our flags)
 set(NUMTBX_PKG_NAME numtbx-${PROJECT_VERSION})
+# The accuracy report and its plots, as doc/ of the package and of the
+# release archive (cmake/Dist.cmake).
+file(GLOB plots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/accuracy/*.png)
+set(NUMTBX_REPORT_COPIES "${PROJECT_SOURCE_DIR}/docs/accuracy.md|doc/accuracy.md")
+foreach(plot ${plots})
+  get_filename_component(plot_name ${plot} NAME)
+  list(APPEND NUMTBX_REPORT_COPIES "${plot}|doc/accuracy/${plot_name}")
+endforeach()
 set(pkg_dist ${CMAKE_BINARY_DIR}/dist)
 set(pkg_generated ${CMAKE_BINARY_DIR}/pkg-generated)
 string(TIMESTAMP NUMTBX_PKG_DATE "%Y-%m-%d" UTC)
@@ -115,11 +125,12 @@ configure_file(${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m.in ${pkg_generated}/
 
 list(APPEND pkg_copies
   "${pkg_generated}/DESCRIPTION|DESCRIPTION"
-  "${PROJECT_SOURCE_DIR}/pkg/COPYING|COPYING"
+  "${PROJECT_SOURCE_DIR}/LICENSE|COPYING"
   "${PROJECT_SOURCE_DIR}/pkg/INDEX|INDEX"
   "${pkg_generated}/Makefile|src/Makefile"
   "${pkg_generated}/numtbx_sources.txt|src/numtbx_sources.txt"
-  "${pkg_generated}/numtbx_build.m|numtbx_build.m")
+  "${pkg_generated}/numtbx_build.m|numtbx_build.m"
+  ${NUMTBX_REPORT_COPIES})
 get_target_property(mfiles toolbox NUMTBX_MFILES)
 foreach(entry ${mfiles})
   string(REPLACE "|" ";" entry "${entry}")

@@ -1,6 +1,7 @@
-# cmake -DCOPIES=list -DDIST=folder -DNAME=numtbx-VERSION -P OctavePackageFiles.cmake
+# cmake -DCOPIES=list -DDIST=folder -DNAME=name -P OctavePackageFiles.cmake
 # Stages the files of COPIES (lines "source|destination") in DIST/NAME and
-# packs them into DIST/NAME.tar.gz.
+# packs them into DIST/NAME.tar.gz: the Octave package, and the release
+# archive of the toolboxes (cmake/Dist.cmake).
 file(REMOVE_RECURSE ${DIST}/${NAME})
 file(STRINGS ${COPIES} entries)
 foreach(entry ${entries})

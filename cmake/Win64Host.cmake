@@ -22,6 +22,8 @@ ExternalProject_Add(win64
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)
 set(NUMTBX_WIN64_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-win64)
+set(NUMTBX_WIN64_MEX_SUFFIX .mexw64)
+set(NUMTBX_WIN64_MESSAGE_LIBRARY libnumtbx_msg.dll)
 set(NUMTBX_WIN64_MEXHOST ${CMAKE_BINARY_DIR}/win64/mexhost.exe)
 if(NOT NUMTBX_MINGW_OBJDUMP)
   numtbx_missing_host("x86_64-w64-mingw32-objdump")

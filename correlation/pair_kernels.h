@@ -6,9 +6,10 @@
 
 #include <cstddef>
 
-// The vector kernels need GCC's or Clang's target selection on x86-64;
-// elsewhere the baseline kernel is the only one.
-#if defined(__GNUC__) && defined(__x86_64__)
+// The vector kernels need GCC's target pragma on x86-64 (Clang has none;
+// its builds, the sanitizers', run the baseline kernel); elsewhere the
+// baseline kernel is the only one.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #  define NUMTBX_PAIR_KERNELS_X86 1
 #endif
 

@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "pair_stats.h"
 
 #include <algorithm>
@@ -260,3 +263,5 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
         }
     });
 }
+
+NUMTBX_FP_STRICT_END

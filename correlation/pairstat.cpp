@@ -1,6 +1,9 @@
 // pairstat(x, y, df) -> one 1-by-3 row [r z t]: Pearson's r of two series of
 // equal length, its Fisher z transform, and its Student t for df degrees of
 // freedom.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "mexgate.h"
 #include "series_stats.h"
 
@@ -28,3 +31,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     row[1] = s.z;
     row[2] = s.t;
 }
+
+NUMTBX_FP_STRICT_END

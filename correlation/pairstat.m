@@ -35,7 +35,8 @@
 %       and r is then 0 or NaN;
 %     - data with a large offset against their spread lose accuracy in r;
 %     - z loses relative accuracy for |r| below about 1e-8.
-%   See docs/accuracy.md in the toolbox sources for the measured errors.
+%   See doc/accuracy.md of the toolbox (help Contents says where) for the
+%   measured errors.
 %
 %   Example:
 %     row = pairstat([1 2 3 4], [1 3 2 4], 2)

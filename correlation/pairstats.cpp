@@ -1,6 +1,9 @@
 // [R, Z, T] = pairstats(X, df) or pairstats(X, Y, df), options 'Threads', k:
 // r, z and t of every pair of columns, entry (i, j) with the bits of
 // pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form).
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include <cctype>
 #include <cmath>
 #include <new>
@@ -105,3 +108,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     gate::check(!no_memory, "numtbx:pairstats:OutOfMemory", "Out of memory for the working arrays of pairstats.");
     gate::check(!no_thread, "numtbx:pairstats:NoThread", "pairstats could not start a worker thread.");
 }
+
+NUMTBX_FP_STRICT_END

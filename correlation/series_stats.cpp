@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "series_stats.h"
 
 #include <cstdint>
@@ -65,3 +68,5 @@ SeriesStats series_stats(const double* x, const double* y, size_t n, double df)
     s.t = student_t_of(s.r, df);
     return s;
 }
+
+NUMTBX_FP_STRICT_END

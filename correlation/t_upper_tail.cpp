@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "t_upper_tail.h"
 
 #include <cmath>
@@ -47,3 +50,5 @@ double t_upper_tail(double t, double df)
     // A NaN t is not < 0 and keeps P.
     return t < 0.0 ? 1.0 - p : p;
 }
+
+NUMTBX_FP_STRICT_END

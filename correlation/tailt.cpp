@@ -1,5 +1,8 @@
 // tailt(t, df) -> Pr(T > t) for Student's t with df degrees of freedom, or
 // 99999.99 when df <= 4.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "mexgate.h"
 #include "t_upper_tail.h"
 
@@ -16,3 +19,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* p = gate::new_scalar(&plhs[OUT_P]);
     *p = t_upper_tail(gate::scalar(prhs[IN_T]), gate::scalar(prhs[IN_DF]));
 }
+
+NUMTBX_FP_STRICT_END

@@ -22,8 +22,8 @@
 %   It is worst as DF approaches 4 (about 1.6e-3) and shrinks as DF grows
 %   (5.3e-6 at T = 2, DF = 10, where P is 0.036694). Tail
 %   probabilities below 1e-10 can be off by orders of magnitude: do not use
-%   TAILT for very small p-values. See docs/accuracy.md in the toolbox
-%   sources for the error by DF band.
+%   TAILT for very small p-values. See doc/accuracy.md of the toolbox (help
+%   Contents says where) for the error by DF band.
 %
 %   Example:
 %     p = tailt(2, 10)

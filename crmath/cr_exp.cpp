@@ -7,6 +7,9 @@
 // alike; then the same in double-double (below 2^-71), at the result's own
 // last bit, subnormal or not (all but a few inputs in 10^5 end there). The
 // others go to a 224-bit fixed-point evaluation.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include <cmath>
 #include <limits>
 
@@ -156,3 +159,5 @@ double exp(double x)
 }
 
 }  // namespace crmath
+
+NUMTBX_FP_STRICT_END

@@ -11,6 +11,9 @@
 // below 2^-90 + 2^-50 z^2 does the same (all but a few inputs in 10^5 end
 // there). The others go to a 224-bit fixed-point evaluation, far below the
 // closeness of the hardest binary64 cases.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include <limits>
 
 #include "crmath.h"
@@ -129,3 +132,5 @@ double log(double x)
 }
 
 }  // namespace crmath
+
+NUMTBX_FP_STRICT_END

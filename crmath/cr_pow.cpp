@@ -8,6 +8,9 @@
 // (M^8 divides no power of two unless x is one).
 // x^0.5 is the IEEE square root, correctly rounded by definition, with the
 // special values of pow in place of those of sqrt.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include <cmath>
 #include <limits>
 
@@ -180,3 +183,5 @@ double pow_half(double x)
 }
 
 }  // namespace crmath
+
+NUMTBX_FP_STRICT_END

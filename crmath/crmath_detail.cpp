@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "crmath_detail.h"
 
 namespace crmath {
@@ -190,3 +193,5 @@ double fx_to_double(const Fixed& a, int k)
 
 }  // namespace detail
 }  // namespace crmath
+
+NUMTBX_FP_STRICT_END

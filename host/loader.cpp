@@ -212,6 +212,12 @@ Loader::Entry Loader::resolve(const std::string& name, std::string& error)
     FileId id;
     if (file.empty() || !file_id(file, id)) {
         error = "Unrecognized function '" + name + "': no " + name + plugin_suffix() + " on the search path";
+        // A folder that cannot be listed may hold it: say which.
+        for (const std::string& dir : path_) {
+            std::error_code ec;
+            fs::directory_iterator it(fs::u8path(dir), ec);
+            if (ec) error += " (the folder '" + dir + "' on it cannot be read: " + ec.message() + ")";
+        }
         return nullptr;
     }
     auto it = handles_.find(file);

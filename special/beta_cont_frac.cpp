@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "beta_cont_frac.h"
 
 #include <cmath>
@@ -59,3 +62,5 @@ double beta_cont_frac(double a, double b, double x)
     // Not converged: the value in hand is no approximation of F.
     return std::numeric_limits<double>::quiet_NaN();
 }
+
+NUMTBX_FP_STRICT_END

@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "beta_front_factor.h"
 
 #include "crmath.h"
@@ -11,3 +14,5 @@ double beta_front_factor(double a, double b, double x)
     const double e = (d + a * crmath::log(x)) + b * crmath::log(1.0 - x);
     return crmath::exp(e);
 }
+
+NUMTBX_FP_STRICT_END

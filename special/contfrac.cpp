@@ -1,5 +1,8 @@
 // contfrac(a, b, x) -> F, the Lentz continued fraction with which
 // I_x(a, b) = frontfactor(a, b, x) * F / a.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "beta_cont_frac.h"
 #include "mexgate.h"
 
@@ -18,3 +21,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* f = gate::new_scalar(&plhs[OUT_F]);
     *f = beta_cont_frac(gate::scalar(prhs[IN_A]), gate::scalar(prhs[IN_B]), gate::scalar(prhs[IN_X]));
 }
+
+NUMTBX_FP_STRICT_END

@@ -28,8 +28,8 @@
 %   about 7e-8 at A = B = 1e15. The steps grow roughly like the cube root
 %   of max(A, B): a few hundred for A and B up to 1e6, about 440 thousand
 %   at A = B = 1e15.
-%   See docs/accuracy.md in the toolbox sources for the measured errors and
-%   where I_X = FRONTFACTOR * CONTFRAC / A is valid.
+%   See doc/accuracy.md of the toolbox (help Contents says where) for the
+%   measured errors and where I_X = FRONTFACTOR * CONTFRAC / A is valid.
 %
 %   Example:
 %     f = contfrac(2, 3, 0.2)

@@ -1,5 +1,8 @@
 // frontfactor(a, b, x) -> x^a (1 - x)^b / B(a, b), the front factor of the
 // regularized incomplete beta function I_x(a, b) = factor * F / a.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "beta_front_factor.h"
 #include "mexgate.h"
 
@@ -19,3 +22,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* factor = gate::new_scalar(&plhs[OUT_FACTOR]);
     *factor = beta_front_factor(gate::scalar(prhs[IN_A]), gate::scalar(prhs[IN_B]), gate::scalar(prhs[IN_X]));
 }
+
+NUMTBX_FP_STRICT_END

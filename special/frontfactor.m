@@ -26,7 +26,7 @@
 %   Accuracy: each of the three log-gamma values is within 2e-10 (see
 %   LANCZOSLOG), and their errors enter the exponent, so the relative error
 %   of F grows with A and B: about 1.6e-8 at A = B = 1e7. See
-%   docs/accuracy.md in the toolbox sources.
+%   doc/accuracy.md of the toolbox (help Contents says where).
 %
 %   Example:
 %     f = frontfactor(2, 3, 0.2)

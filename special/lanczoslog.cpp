@@ -1,4 +1,7 @@
 // lanczoslog(x) -> ln Gamma(x) by the six-term Lanczos approximation.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "log_gamma.h"
 #include "mexgate.h"
 
@@ -15,3 +18,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* value = gate::new_scalar(&plhs[OUT_VALUE]);
     *value = log_gamma(gate::scalar(prhs[IN_X]));
 }
+
+NUMTBX_FP_STRICT_END

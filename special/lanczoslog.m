@@ -19,7 +19,8 @@
 %     - +Inf for 0 <= X below about 5.8e-307 and for X above about 2.56e305;
 %     - NaN for X = -0, X = Inf and NaN;
 %     - no reflection: negative X gives NaN or +-Inf, not ln|Gamma(X)|.
-%   See docs/accuracy.md in the toolbox sources for the error over the range.
+%   See doc/accuracy.md of the toolbox (help Contents says where) for the
+%   error over the range.
 %
 %   Example:
 %     y = lanczoslog(10)

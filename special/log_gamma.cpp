@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "log_gamma.h"
 
 #include "crmath.h"
@@ -32,3 +35,5 @@ double log_gamma(double x)
     const double w = x + LG_HALF;
     return crmath::log(q) + ((w * crmath::log(u)) - u);
 }
+
+NUMTBX_FP_STRICT_END

@@ -1,5 +1,8 @@
 // [t, z] = rsignif(r, df, tiny) -> Student's t of r with df degrees of freedom
 // and Fisher's z of r, tiny added to both terms of each ratio.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "fisher_z.h"
 #include "mexgate.h"
 #include "t_of_correlation.h"
@@ -24,3 +27,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     *t = t_of_correlation(r, gate::scalar(prhs[IN_DF]), tiny);
     if (z) *z = fisher_z(r, tiny);
 }
+
+NUMTBX_FP_STRICT_END

@@ -23,7 +23,7 @@
 %
 %   Accuracy: Z is the logarithm of a ratio that tends to 1 as R tends to 0,
 %   so it loses relative accuracy for |R| below about 1e-8 (atanh(R) keeps
-%   it). See docs/accuracy.md in the toolbox sources.
+%   it). See doc/accuracy.md of the toolbox (help Contents says where).
 %
 %   Example:
 %     [t, z] = rsignif(0.5, 10, 1e-20)

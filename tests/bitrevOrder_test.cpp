@@ -203,9 +203,9 @@ TEST(bitrevOrder, BasesNoHostCanHoldAreRefusedFirst)
         const char* element;
         const char* why;
     } cases[] = {
-        {{Inf}, "18446744073709551615", "1", "+Inf saturates to 2^64 - 1"},
-        {{1e300}, "18446744073709551615", "1", "1e300 saturates to 2^64 - 1"},
-        {{0x1p64}, "18446744073709551615", "1", "2^64 saturates to 2^64 - 1"},
+        {{Inf}, "Inf", "1", "+Inf, named as given, not as the 2^64 - 1 it saturates to"},
+        {{1e300}, "1e+300", "1", "1e300"},
+        {{0x1p64}, "1.8446744073709552e+19", "1", "2^64"},
         {{0x1.fffffffffffffp63}, "18446744073709549568", "1", "2^64 - 2048, the largest double below 2^64"},
         {{0x1p63}, "9223372036854775808", "1", "2^63"},
         {{0x1.8p63}, "13835058055282163712", "1", "3 * 2^62"},
@@ -213,9 +213,10 @@ TEST(bitrevOrder, BasesNoHostCanHoldAreRefusedFirst)
         {{0x1p61}, "2305843009213693952", "1", "2^61: 2^64 bytes, a count that wraps to 0"},
         {{0x1p60}, "1152921504606846976", "1", "2^60, one past the most"},
         {{1, 0x1p63}, "9223372036854775808", "2", "after a base that fits"},
-        {{3, 5, 8, Inf, 2}, "18446744073709551615", "4", "in the middle of a list"},
+        {{3, 5, 8, Inf, 2}, "Inf", "4", "in the middle of a list"},
         {{0x1p59, 0x1p59}, "576460752303423488", "2", "2^59 twice: 2^60 together"},
         {{0x1p59, 0x1p59 - 1024, 1024}, "1024", "3", "2^60 - 1024 and 1024 more"},
+        {{0x1p59, 0x1p59 - 1024, 1024.5}, "1024.5", "3", "a base named as given, not truncated"},
     };
     for (const auto& c : cases) {
         const ArrayPtr in = matrix(1, c.bases.size(), c.bases);

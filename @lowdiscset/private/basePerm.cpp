@@ -1,3 +1,6 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "basePerm.h"
 
 #include "bitOps.h"
@@ -103,3 +106,5 @@ mxArray* filterBasePerm(uint64_t b, const mxArray* stored)
         if (limit > v[p]) out[count++] = v[p];
     return row;
 }
+
+NUMTBX_FP_STRICT_END

@@ -1,6 +1,9 @@
 // bitrevOrder(bases) -> 1-by-N cell array of permutation rows, one per base;
 // bitrevOrder(base, table) -> 1-by-b row cut from the stored permutation in
 // cell k of the table, k the base's bit length.
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
 #include "mexgate.h"
 #include "numtbx_msg.h"
 
@@ -65,7 +68,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         // cannot hold the rows.
         const size_t tooLarge = firstBaseTooLarge(bases, n);
         if (tooLarge < n) {
-            const numtbx::lowdiscset::BaseTooLarge id(truncateToBase(bases[tooLarge]), tooLarge + 1);
+            const numtbx::lowdiscset::BaseTooLarge id(bases[tooLarge], tooLarge + 1);
             mxErrMsgId(id);
         }
         mxArray* rows = mxCreateCellMatrix(1, n);
@@ -89,3 +92,5 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     plhs[OUT_RESULT] = filterBasePerm(b, stored);
 }
+
+NUMTBX_FP_STRICT_END

@@ -38,10 +38,11 @@ public:
 };
 
 // The permutation rows up to a base would hold more values than a host can
-// hold; the message names the base and its element of input 1 (from 1).
+// hold; the message names the base as given and its element of input 1
+// (from 1).
 class NUMTBX_MSG_API BaseTooLarge : public resource_core::BaseMsgID {
 public:
-    BaseTooLarge(uint64_t base, size_t element);
+    BaseTooLarge(double base, size_t element);
     ~BaseTooLarge() override;
 
 private:

@@ -1,6 +1,10 @@
 #include "datafile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "number.h"
+#include "utf8.h"
 
 namespace mexhost {
 
@@ -82,49 +87,221 @@ private:
     size_t number_ = 0;
 };
 
-// Splits a line at `delimiter`, or at runs of blanks when it is ' ', and
-// passes each field to fn.
+// What the reader holds at once (the file's text, the values read and how
+// rows are laid out, the matrix), against the memory limit, so that a file
+// whose matrix cannot be made fails before its buffers grow past the limit.
+// The threads of one read charge it together.
+class ReadBudget {
+public:
+    ReadBudget() : limit_(standin::memory_limit()) {}
+    void charge(size_t bytes)
+    {
+        if (bytes > limit_) throw std::bad_alloc();
+        const size_t before = used_.fetch_add(bytes);
+        if (before > limit_ - bytes) throw std::bad_alloc();
+    }
+    void release(size_t bytes) { used_.fetch_sub(bytes); }
+    size_t used() const { return used_.load(); }
+
+private:
+    size_t limit_;
+    std::atomic<size_t> used_{0};
+};
+
+// Doubles whose growth is charged to the budget before it is made.
+class Values {
+public:
+    explicit Values(ReadBudget& budget) : budget_(&budget) {}
+    void push(double v)
+    {
+        if (v_.size() == v_.capacity()) grow(v_.size() + 1);
+        v_.push_back(v);
+    }
+    void reserve(size_t count)
+    {
+        if (count > v_.capacity()) grow(count);
+    }
+    size_t size() const { return v_.size(); }
+    const double* data() const { return v_.data(); }
+
+private:
+    void grow(size_t at_least)
+    {
+        const size_t next = std::max({at_least, v_.capacity() * 2, size_t(1024)});
+        budget_->charge((next - v_.capacity()) * sizeof(double));
+        v_.reserve(next);
+    }
+    std::vector<double> v_;
+    ReadBudget* budget_;
+};
+
+// Where the record that starts at p ends (its '\n', or the end of s). A
+// record is a line, unless a quoted field holds a line break: a field is
+// quoted when its first character past blanks is '"', and a '"' doubled
+// inside it stands for one. `delimiter` 0 means any of ',', tab and ';'
+// (before the delimiter is known).
+size_t quoted_record_end(std::string_view s, size_t p, char delimiter)
+{
+    auto separates = [delimiter](char c) { return delimiter == 0 ? c == ',' || c == '\t' || c == ';' : c == delimiter; };
+    auto find = [&s](char c, size_t from) {
+        const void* at = std::memchr(s.data() + from, c, s.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - s.data()) : s.size();
+    };
+    bool field_start = true;  // at p
+    while (p < s.size()) {
+        const size_t nl = find('\n', p);
+        const size_t q = find('"', p);
+        if (q > nl) return nl;
+        if (q == s.size()) return s.size();
+        // Does a field start at q? Only blanks may stand between it and a
+        // delimiter, or the record's start.
+        bool opens;
+        if (delimiter == ' ') {
+            opens = q == p ? field_start : is_space(s[q - 1]);
+        } else {
+            size_t i = q;
+            while (i > p && is_space(s[i - 1]) && !separates(s[i - 1])) --i;
+            opens = i == p ? field_start : separates(s[i - 1]);
+        }
+        p = q + 1;
+        field_start = false;
+        if (!opens) continue;
+        // Inside the quotes up to a '"' that is not doubled.
+        for (;;) {
+            const size_t close = find('"', p);
+            if (close == s.size()) return s.size();
+            p = close + 1;
+            if (p < s.size() && s[p] == '"') ++p;
+            else break;
+        }
+    }
+    return s.size();
+}
+
+// The records of a text, without their line ends; lines that hold no '"'
+// are found by the line end alone.
+class Records {
+public:
+    // From `start`, which is where a record starts (a byte order mark at
+    // the text's start is passed over).
+    Records(std::string_view text, char delimiter, size_t start = 0) : s_(text), delimiter_(delimiter), p_(start)
+    {
+        if (p_ == 0 && s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
+        quotes_ = std::memchr(s_.data() + p_, '"', s_.size() - p_) != nullptr;
+    }
+    bool next(std::string_view& record)
+    {
+        if (p_ >= s_.size()) return false;
+        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
+        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
+        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_);
+        record = s_.substr(p_, end - p_);
+        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+        start_ = p_;
+        p_ = end + 1;
+        return true;
+    }
+    // Where the record last returned starts, and where the next one does.
+    size_t start() const { return start_; }
+    size_t position() const { return std::min(p_, s_.size()); }
+
+private:
+    std::string_view s_;
+    char delimiter_;
+    size_t p_;
+    bool quotes_ = false;
+    size_t start_ = 0;
+};
+
+// From the opening quote of a quoted field at i, the place past its closing
+// quote (or the end, when it has none).
+size_t quoted_end(std::string_view s, size_t i)
+{
+    for (++i; i < s.size(); ++i) {
+        if (s[i] != '"') continue;
+        if (i + 1 < s.size() && s[i + 1] == '"') ++i;
+        else return i + 1;
+    }
+    return s.size();
+}
+
+// Splits a record at `delimiter` (any of ',', tab and ';' for 0), or at runs
+// of blanks when it is ' ', and passes each field to fn, a quoted field with
+// its quotes.
 template <class Fn>
 void fields(std::string_view line, char delimiter, Fn&& fn)
 {
+    const bool quotes = std::memchr(line.data(), '"', line.size()) != nullptr;
     if (delimiter == ' ') {
         size_t i = 0;
         for (;;) {
             while (i < line.size() && is_space(line[i])) ++i;
             if (i >= line.size()) return;
             const size_t start = i;
+            if (quotes && line[i] == '"') i = quoted_end(line, i);
             while (i < line.size() && !is_space(line[i])) ++i;
             fn(line.substr(start, i - start));
         }
     }
+    auto separates = [delimiter](char c) { return delimiter == 0 ? c == ',' || c == '\t' || c == ';' : c == delimiter; };
     size_t start = 0;
     for (;;) {
-        const size_t end = line.find(delimiter, start);
+        size_t end;
+        if (!quotes) {
+            end = delimiter == 0 ? line.find_first_of(",\t;", start) : line.find(delimiter, start);
+        } else {
+            size_t i = start;
+            while (i < line.size() && is_space(line[i]) && !separates(line[i])) ++i;
+            if (i < line.size() && line[i] == '"') i = quoted_end(line, i);
+            while (i < line.size() && !separates(line[i])) ++i;
+            end = i < line.size() ? i : std::string_view::npos;
+        }
         fn(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return;
         start = end + 1;
     }
 }
 
-std::string_view unquoted(std::string_view f)
+// A field as a number, alone or within quotes; false when it is none.
+bool field_number(std::string_view f, double& v)
 {
     f = trim(f);
-    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(f.substr(1, f.size() - 2));
-    return f;
+    if (!f.empty() && f.front() == '"') {
+        // Only a field that is all quoted, with no quote doubled inside,
+        // can be a number.
+        if (f.size() < 2 || f.find('"', 1) != f.size() - 1) return false;
+        f = trim(f.substr(1, f.size() - 2));
+    }
+    return parse_number(f, v);
+}
+
+double field_value(std::string_view f)
+{
+    double v;
+    return field_number(f, v) ? v : host_nan();
 }
 
 bool holds_number(std::string_view line, char delimiter)
 {
     bool found = false;
     double v;
-    fields(line, delimiter, [&](std::string_view f) { found = found || parse_number(unquoted(f), v); });
+    fields(line, delimiter, [&](std::string_view f) { found = found || field_number(f, v); });
     return found;
 }
 
 // The delimiter of lines that hold numbers: the first of comma, tab and
-// semicolon found in them, else blanks.
+// semicolon found in them outside quotes, else blanks.
 char delimiter_of(std::string_view lines)
 {
+    std::string outside;
+    if (std::memchr(lines.data(), '"', lines.size())) {
+        bool in_quotes = false;
+        for (char c : lines) {
+            if (c == '"') in_quotes = !in_quotes;
+            else if (!in_quotes) outside += c;
+        }
+        lines = outside;
+    }
     for (char d : {',', '\t', ';'})
         if (lines.find(d) != std::string_view::npos) return d;
     return ' ';
@@ -134,64 +311,67 @@ char delimiter_of(std::string_view lines)
 constexpr size_t PARALLEL_BYTES = 4u << 20;
 constexpr unsigned MAX_THREADS = 8;
 
-// Rows of data lines, row-major; a row shorter than the longest is filled
-// with NaN.
+// Rows of data records: their values one row after another, and their
+// lengths as runs of rows of one length, so that a row wider than those
+// before it costs nothing more than its own values.
 struct Block {
-    std::vector<double> values;
+    explicit Block(ReadBudget& budget) : values(budget) {}
+    Values values;
+    std::vector<std::pair<size_t, size_t>> runs;  // rows, their length
     size_t rows = 0, width = 0;
 };
 
-void parse_rows(std::string_view text, char delimiter, Block& b)
+// The records of `text` that start in [begin, stop); begin is where one
+// starts. Returns where the next record starts: stop, unless the last one
+// read runs past it.
+size_t parse_rows(std::string_view text, size_t begin, size_t stop, char delimiter, Block& b, ReadBudget& budget)
 {
-    Lines lines(text);
-    std::string_view line;
-    b.values.reserve(text.size() / 16);  // a number and its delimiter take 16 bytes or more, mostly
-    std::vector<double> row;
-    while (lines.next(line)) {
-        if (trim(line).empty()) continue;
-        row.clear();
-        fields(line, delimiter, [&](std::string_view f) {
-            double v;
-            if (!parse_number(unquoted(f), v)) v = host_nan();
-            row.push_back(v);
-        });
-        if (row.size() > b.width) {
-            // A longer row widens every row before it with NaN.
-            std::vector<double> wider(b.rows * row.size(), host_nan());
-            for (size_t i = 0; i < b.rows; ++i)
-                std::copy(b.values.begin() + i * b.width, b.values.begin() + (i + 1) * b.width,
-                          wider.begin() + i * row.size());
-            b.values.swap(wider);
-            b.width = row.size();
+    Records records(text, delimiter, begin);
+    std::string_view record;
+    b.values.reserve((stop - begin) / 16);  // a number and its delimiter take 16 bytes or more, mostly
+    while (records.position() < stop && records.next(record)) {
+        if (trim(record).empty()) continue;
+        const size_t before = b.values.size();
+        fields(record, delimiter, [&](std::string_view f) { b.values.push(field_value(f)); });
+        const size_t length = b.values.size() - before;
+        if (b.runs.empty() || b.runs.back().second != length) {
+            if (b.runs.size() == b.runs.capacity()) budget.charge(std::max<size_t>(16, b.runs.size()) * sizeof b.runs[0]);
+            b.runs.emplace_back(0, length);
         }
-        b.values.insert(b.values.end(), row.begin(), row.end());
-        b.values.resize(b.values.size() + b.width - row.size(), host_nan());
+        ++b.runs.back().first;
+        b.width = std::max(b.width, length);
         ++b.rows;
     }
+    return records.position();
 }
 
 // The blocks one below the other, as a column-major double array as wide as
-// the widest.
-standin::ArrayPtr joined(const std::vector<Block>& blocks)
+// the widest, a shorter row filled with NaN.
+standin::ArrayPtr joined(const std::vector<Block>& blocks, ReadBudget& budget)
 {
     size_t m = 0, n = 0;
     for (const Block& b : blocks) {
         m += b.rows;
         n = std::max(n, b.width);
     }
+    if (n != 0 && m > std::numeric_limits<size_t>::max() / sizeof(double) / n) throw std::bad_alloc();
+    budget.charge(m * n * sizeof(double));
     standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
     double* out = mxGetPr(a.get());
-    size_t row0 = 0;
+    size_t row = 0;
     for (const Block& b : blocks) {
-        for (size_t j = 0; j < n; ++j)
-            for (size_t i = 0; i < b.rows; ++i) out[j * m + row0 + i] = j < b.width ? b.values[i * b.width + j] : host_nan();
-        row0 += b.rows;
+        const double* v = b.values.data();
+        for (const auto& [count, length] : b.runs)
+            for (size_t r = 0; r < count; ++r, ++row) {
+                for (size_t j = 0; j < length; ++j) out[j * m + row] = *v++;
+                for (size_t j = length; j < n; ++j) out[j * m + row] = host_nan();
+            }
     }
     return a;
 }
 
 // Row-major values into a column-major m x n double array.
-standin::ArrayPtr matrix_of(const std::vector<double>& values, size_t m, size_t n)
+standin::ArrayPtr matrix_of(const double* values, size_t m, size_t n)
 {
     standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
     double* out = mxGetPr(a.get());
@@ -200,12 +380,51 @@ standin::ArrayPtr matrix_of(const std::vector<double>& values, size_t m, size_t 
     return a;
 }
 
+// The text of a data file as UTF-8: UTF-16 with a byte order mark is
+// converted; other text with NUL bytes in it is refused.
+std::string as_utf8(std::string text, const std::string& path, const char* reader)
+{
+    const bool le = text.rfind("\xFF\xFE", 0) == 0, be = text.rfind("\xFE\xFF", 0) == 0;
+    if (le || be) {
+        std::string out;
+        out.reserve(text.size() / 2);
+        for (size_t i = 2; i + 1 < text.size(); i += 2) {
+            const unsigned char a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+            uint32_t cp = le ? a | (b << 8) : (a << 8) | b;
+            if (cp >= 0xD800 && cp < 0xE000) {
+                const bool pair = cp < 0xDC00 && i + 3 < text.size();
+                const unsigned char c = pair ? static_cast<unsigned char>(text[i + 2]) : 0;
+                const unsigned char d = pair ? static_cast<unsigned char>(text[i + 3]) : 0;
+                const uint32_t low = le ? c | (d << 8) : (c << 8) | d;
+                if (!pair || low < 0xDC00 || low >= 0xE000)
+                    throw DataFileError{std::string(reader) + " cannot read '" + path + "': it is not valid UTF-16 text."};
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+            append_utf8(out, cp);
+        }
+        text.swap(out);
+    }
+    if (std::memchr(text.data(), '\0', text.size()))
+        throw DataFileError{std::string(reader) + " cannot read '" + path +
+                            "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark)."};
+    return text;
+}
+
 }  // namespace
 
-std::string read_file(const std::string& path, const std::string& missing)
+namespace {
+
+// The whole file, its bytes charged to `budget` (when given) before they are
+// read.
+std::string read_text(const std::string& path, const std::string& missing, ReadBudget* budget)
 {
     std::FILE* f = open_for_reading(path);
     if (!f) throw DataFileError{missing};
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
     std::string text;
     // Read straight into a string of the file's size where it is known;
     // the loop takes whatever is left (or all of a pipe).
@@ -216,87 +435,123 @@ std::string read_file(const std::string& path, const std::string& missing)
     const auto size = std::filesystem::file_size(path, ec);
 #endif
     if (!ec && size > 0) {
+        if (budget) budget->charge(static_cast<size_t>(std::min<uintmax_t>(size, SIZE_MAX)));
         text.resize(static_cast<size_t>(size));
         text.resize(std::fread(text.data(), 1, text.size(), f));
     }
     char buffer[1 << 16];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw DataFileError{missing};
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (budget) budget->charge(got);
+        text.append(buffer, got);
+    }
+    if (std::ferror(f)) throw DataFileError{missing};
     return text;
 }
 
+}  // namespace
+
+std::string read_file(const std::string& path, const std::string& missing) { return read_text(path, missing, nullptr); }
+
 standin::ArrayPtr read_matrix_file(const std::string& path)
 {
-    const std::string text =
-        read_file(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.");
-    Lines lines(text);
-    std::string_view line;
+    ReadBudget budget;
+    std::string text = as_utf8(
+        read_text(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.", &budget),
+        path, "readmatrix");
+    const size_t text_bytes = text.size();
+    Records records(text, 0);
+    std::string_view record;
     char delimiter = ' ';
     bool found = false;
-    // Leading lines with no number in them are headers.
-    while (lines.next(line)) {
-        if (trim(line).empty()) continue;
-        const char d = delimiter_of(line);
-        if (holds_number(line, d)) {
-            // The first data lines together, for a first row that has a
+    // Leading records with no number in them are headers.
+    while (records.next(record)) {
+        if (trim(record).empty()) continue;
+        const char d = delimiter_of(record);
+        if (holds_number(record, d)) {
+            // The first data records together, for a first row that has a
             // single field.
-            Lines ahead = lines;
+            Records ahead = records;
             std::string_view more;
-            std::string sample(line);
+            std::string sample(record);
             for (int k = 0; k < 50 && ahead.next(more); ++k) sample.append(more).append("\n");
             delimiter = delimiter_of(sample);
             found = true;
             break;
         }
     }
-    if (!found) return matrix_of({}, 0, 0);
+    if (!found) return matrix_of(nullptr, 0, 0);
 
-    // The data lines are read in parts, one thread each, for files large
+    // The data records are read in parts, one thread each, for files large
     // enough to gain from it; rows are independent, so the parts join in
-    // order to the same matrix.
-    const std::string_view data = std::string_view(text).substr(lines.start());
+    // order to the same matrix. A part starts past a line end; in a text
+    // with quotes, past one with an even count of quotes before it, which
+    // is a record's start in any well-formed file. Each part reads on past
+    // its end to the end of its last record: when that is not where the
+    // next part starts (a line break inside quotes that do not pair), the
+    // data is read again in one part.
+    const std::string_view data = std::string_view(text).substr(records.start());
     const size_t parts = data.size() < PARALLEL_BYTES
                              ? 1
                              : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<size_t> cuts = {0};
+    size_t quotes = 0, counted = 0;  // the quotes before `counted`
     for (size_t k = 1; k < parts; ++k) {
         size_t at = std::max(cuts.back(), k * data.size() / parts);
-        const size_t nl = data.find('\n', at);
-        at = nl == std::string_view::npos ? data.size() : nl + 1;
+        do {
+            const size_t nl = data.find('\n', at);
+            at = nl == std::string_view::npos ? data.size() : nl + 1;
+            quotes += static_cast<size_t>(std::count(data.begin() + counted, data.begin() + at, '"'));
+            counted = at;
+        } while (quotes % 2 != 0 && at < data.size());
         cuts.push_back(at);
     }
     cuts.push_back(data.size());
-    std::vector<Block> blocks(parts);
-    std::vector<char> out_of_memory(parts, 0);
-    auto work = [&](size_t k) {
-        try {
-            parse_rows(data.substr(cuts[k], cuts[k + 1] - cuts[k]), delimiter, blocks[k]);
-        } catch (const std::bad_alloc&) {
-            out_of_memory[k] = 1;
+    auto read_parts = [&](const std::vector<size_t>& at) {
+        const size_t n = at.size() - 1;
+        std::vector<Block> blocks(n, Block(budget));
+        std::vector<size_t> ends(n, 0);
+        std::vector<char> out_of_memory(n, 0);
+        auto work = [&](size_t k) {
+            try {
+                ends[k] = parse_rows(data, at[k], at[k + 1], delimiter, blocks[k], budget);
+            } catch (const std::bad_alloc&) {
+                out_of_memory[k] = 1;
+            }
+        };
+        if (n == 1) {
+            work(0);
+        } else {
+            std::vector<std::thread> threads;
+            for (size_t k = 0; k < n; ++k) threads.emplace_back(work, k);
+            for (std::thread& t : threads) t.join();
         }
+        for (char failed : out_of_memory)
+            if (failed) throw std::bad_alloc();
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (ends[k] != at[k + 1]) return std::vector<Block>();
+        return blocks;
     };
-    if (parts == 1) {
-        work(0);
-    } else {
-        std::vector<std::thread> threads;
-        for (size_t k = 0; k < parts; ++k) threads.emplace_back(work, k);
-        for (std::thread& t : threads) t.join();
+    const size_t before_parts = budget.used();
+    std::vector<Block> blocks = read_parts(cuts);
+    if (blocks.empty()) {
+        budget.release(budget.used() - before_parts);
+        blocks = read_parts({0, data.size()});
     }
-    for (char failed : out_of_memory)
-        if (failed) throw std::bad_alloc();
-    return joined(blocks);
+    // The matrix does not need the text.
+    std::string().swap(text);
+    budget.release(text_bytes);
+    return joined(blocks, budget);
 }
-
 
 standin::ArrayPtr load_numeric_text(const std::string& path)
 {
-    const std::string text = read_file(path, "Unable to find file or directory '" + path + "'.");
+    ReadBudget budget;
+    const std::string text =
+        as_utf8(read_text(path, "Unable to find file or directory '" + path + "'.", &budget), path, "load");
     Lines lines(text);
     std::string_view line;
-    std::vector<double> values;
+    Values values(budget);
     size_t rows = 0, width = 0;
     while (lines.next(line)) {
         const size_t comment = line.find('%');
@@ -309,7 +564,7 @@ standin::ArrayPtr load_numeric_text(const std::string& path)
             if (i > start) {
                 double v;
                 if (!parse_number(line.substr(start, i - start), v)) bad = true;
-                values.push_back(v);
+                values.push(v);
                 ++count;
             }
             start = i + 1;
@@ -324,7 +579,8 @@ standin::ArrayPtr load_numeric_text(const std::string& path)
         width = count;
         ++rows;
     }
-    return matrix_of(values, rows, width);
+    budget.charge(rows * width * sizeof(double));
+    return matrix_of(values.data(), rows, width);
 }
 
 }  // namespace mexhost

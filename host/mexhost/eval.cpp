@@ -123,6 +123,33 @@ void write_u64(void* data, mxClassID c, size_t i, uint64_t v)
     });
 }
 
+// x + y for x a 64-bit integer (negated, for y - x) and a double y, from
+// the exact sum: rounded to the nearest whole number, halves away from zero,
+// then saturated to T. (Through double, int64(2^53) + 1 would lose its last
+// unit.) NaN gives 0.
+template <class T>
+T int64_plus_double(__int128 x, double y)
+{
+    using L = std::numeric_limits<T>;
+    if (std::isnan(y)) return 0;
+    // Past 2^65 in magnitude the sum saturates whatever x is.
+    if (!(std::fabs(y) < 0x1p65)) return y > 0 ? L::max() : L::min();
+    const double whole = std::trunc(y);
+    const double f = y - whole;  // exact, in (-1, 1)
+    const __int128 s = static_cast<__int128>(x) + static_cast<__int128>(whole);
+    __int128 r = s;
+    if (s > 0 || (s == 0 && f >= 0)) {
+        if (f >= 0.5) r = s + 1;
+        else if (f < -0.5) r = s - 1;
+    } else {
+        if (f <= -0.5) r = s - 1;
+        else if (f > 0.5) r = s + 1;
+    }
+    if (r < static_cast<__int128>(L::min())) return L::min();
+    if (r > static_cast<__int128>(L::max())) return L::max();
+    return static_cast<T>(r);
+}
+
 // Negation as the host has it: integers saturate, unsigned ones go to 0.
 void negate_elements(void* data, mxClassID c, size_t count)
 {
@@ -248,6 +275,14 @@ Value Evaluator::eval(const Expr& e)
         // '' is 0x0, as the host has it.
         ArrayPtr a = new_array(mxCHAR_CLASS, e.text.empty() ? 0 : 1, e.text.size(), false);
         if (!e.text.empty()) std::memcpy(re_of(a.get()), e.text.data(), e.text.size() * sizeof(uint16_t));
+        return Value(std::move(a));
+    }
+    case Kind::Numbers: {
+        const size_t m = e.numbers_rows, n = e.numbers.size() / m;
+        ArrayPtr a = new_array(mxDOUBLE_CLASS, m, n, false);
+        double* out = mxGetPr(a.get());
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j < n; ++j) out[j * m + i] = e.numbers[i * n + j];
         return Value(std::move(a));
     }
     case Kind::Matrix: return matrix(e);
@@ -461,6 +496,20 @@ Value Evaluator::arithmetic(char op, Value va, Value vb, size_t at)
                 if (op == '+') r = u + w < u ? std::numeric_limits<uint64_t>::max() : u + w;
                 else r = w > u ? 0 : u - w;
                 write_u64(dst, cls, i, r);
+            } else if (cls == mxINT64_CLASS || cls == mxUINT64_CLASS) {
+                // The integer with a double (or single, logical, char): exact.
+                const bool int_first = is_int_class(cx);
+                const void* di = int_first ? dx : dy;
+                const size_t ii = int_first ? ix : iy;
+                __int128 u = cls == mxINT64_CLASS ? static_cast<__int128>(read_i64(di, cls, ii))
+                                                  : static_cast<__int128>(read_u64(di, cls, ii));
+                double w = int_first ? element_value(dy, cy, iy) : element_value(dx, cx, ix);
+                if (op == '-') {
+                    if (int_first) w = -w;
+                    else u = -u;
+                }
+                if (cls == mxINT64_CLASS) write_i64(dst, cls, i, int64_plus_double<int64_t>(u, w));
+                else write_u64(dst, cls, i, int64_plus_double<uint64_t>(u, w));
             } else {
                 double u = dx ? element_value(dx, cx, ix) : 0.0;
                 double w = dy ? element_value(dy, cy, iy) : 0.0;
@@ -487,6 +536,7 @@ Value Evaluator::convert(Value v, mxClassID to, size_t at)
     if (mxIsSparse(a)) fail(at, std::string("cannot convert a sparse array to ") + to_name);
     const size_t count = count_of(a);
     if (to == mxLOGICAL_CLASS) {
+        if (from == mxCHAR_CLASS) fail(at, "Conversion to logical from char is not possible.");
         if (mxIsComplex(a)) fail(at, "Complex values cannot be converted to logicals.");
         for (size_t i = 0; i < count; ++i)
             if (std::isnan(element_value(re_of(a), from, i))) fail(at, "NaN's cannot be converted to logicals.");
@@ -582,6 +632,7 @@ std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& 
 {
     if (args.size() != 1) fail(at, fn + " takes one input, the name of the file");
     const mxArray* v = args[0].get();
+    if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
     if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
     return utf8_text(v);
 }
@@ -749,22 +800,37 @@ Value Evaluator::range(const Expr& e)
     const double tol = 2.0 * 0x1p-52 * std::max(std::fabs(a), std::fabs(b));
     const double sig = d > 0 ? 1.0 : -1.0;
     const bool whole = a == std::floor(a) && d == std::floor(d);
+    // Whole numbers below 2^53 are counted exactly; past it the quotients
+    // of that count round (to a count of -1 for 1e16:-7:1e16), and the
+    // span is counted as for other numbers.
+    const bool small = std::max(std::fabs(a), std::fabs(b)) < 0x1p53;
+    // Near the largest double b - a and a + n d may overflow where their
+    // halves do not; halving is exact at that magnitude, so the halves give
+    // the same rounding the sums would have had.
+    const double span = std::isinf(b - a) ? (b / 2 - a / 2) / d * 2 : (b - a) / d;
+    auto along = [&](double k) {
+        const double x = a + k * d;
+        return std::isinf(x) ? (a / 2 + k * (d / 2)) * 2 : x;
+    };
     double n;  // intervals: one less than the elements
-    if (a == std::floor(a) && d == 1) {
+    if (whole && small && d == 1) {
         n = std::floor(b) - a;
-    } else if (whole) {
+    } else if (whole && small) {
         const double q = std::floor(a / d);
         const double r = a - q * d;
         n = std::floor((b - r) / d) - q;
     } else {
-        n = std::round((b - a) / d);
-        if (sig * (a + n * d - b) > tol) n = n - 1;
+        n = std::round(span);
+        if (sig * (along(n) - b) > tol) n = n - 1;
     }
+    // A range whose ends are in order has one element at least, whatever
+    // the rounding of its count.
+    if (n < 0) n = 0;
     // The same 2^48 as for a size. Written !(n < ...) so that a count whose
     // arithmetic overflowed into NaN (a / d past the largest double) fails
     // too; n >= 2^48 would let it through.
     if (!(n < 0x1p48)) fail(e.at, "Maximum variable size allowed by the program is exceeded.");
-    double last = a + n * d;
+    double last = along(n);
     if (whole) last = std::floor(last);
     else if (sig * (last - b) > -tol) last = b;
 
@@ -776,7 +842,13 @@ Value Evaluator::range(const Expr& e)
         v[k] = a + static_cast<double>(k) * d;
         v[intervals - k] = last - static_cast<double>(k) * d;
     }
-    if (intervals % 2 == 0) v[intervals / 2] = (a + last) / 2;
+    if (intervals % 2 == 0) {
+        // The mean of the ends, halved first when their sum overflows
+        // (halving is exact there, so it is the same rounding).
+        double mid = (a + last) / 2;
+        if (std::isinf(mid)) mid = a / 2 + last / 2;
+        v[intervals / 2] = mid;
+    }
     return Value(std::move(out));
 }
 
@@ -872,6 +944,8 @@ Value Evaluator::subscripted(const Expr& e, const mxArray* v)
             const bool row = rows_of(x) == 1 && count > 0;
             s.m = row ? 1 : s.at.size();
             s.n = row ? s.at.size() : 1;
+            // A single false selects nothing, of no shape: 0x0.
+            if (count == 1 && s.at.empty()) s.m = s.n = 0;
         } else {
             s.at.resize(count);
             for (size_t i = 0; i < count; ++i) {

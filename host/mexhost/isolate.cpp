@@ -287,6 +287,9 @@ HANDLE inheritable(DWORD which)
 
 // A crash in the child ends it with the exception code as its exit code,
 // with no error box or debugger.
+// Names the outcome's handle to the child of an isolated call.
+const wchar_t SERVE_CALL_VARIABLE[] = L"MEXHOST_ISOLATED_CALL_HANDLE";
+
 LONG WINAPI end_with_exception_code(EXCEPTION_POINTERS* e)
 {
     TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
@@ -320,8 +323,9 @@ standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& n
 
     std::vector<wchar_t> exe(32768);
     const DWORD len = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
-    std::wstring command = L"\"" + std::wstring(exe.data(), len) + L"\" --serve-call " +
-                           std::to_wstring(reinterpret_cast<uintptr_t>(out_w));
+    std::wstring command = L"\"" + std::wstring(exe.data(), len) + L"\"";
+    // The child inherits the environment as it is when it starts.
+    SetEnvironmentVariableW(SERVE_CALL_VARIABLE, std::to_wstring(reinterpret_cast<uintptr_t>(out_w)).c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     STARTUPINFOW si{};
@@ -332,6 +336,7 @@ standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& n
     si.hStdError = inheritable(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
     const BOOL started = CreateProcessW(exe.data(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(SERVE_CALL_VARIABLE, nullptr);
     CloseHandle(in_r);
     CloseHandle(out_w);
     if (si.hStdOutput) CloseHandle(si.hStdOutput);
@@ -356,6 +361,21 @@ standin::CallOutcome isolated_call(standin::Loader& loader, const std::string& n
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
     if (code >= 0xC0000000u) return crashed(name, std::string("exception ") + hex);
     return crashed(name, std::string("its process exited with status ") + std::to_string(code));
+}
+
+bool isolated_child(std::string& result_handle)
+{
+    wchar_t value[32];
+    const DWORD n = GetEnvironmentVariableW(SERVE_CALL_VARIABLE, value, 32);
+    if (n == 0 || n >= 32) return false;
+    SetEnvironmentVariableW(SERVE_CALL_VARIABLE, nullptr);
+    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_PIPE) return false;
+    result_handle.clear();
+    for (DWORD k = 0; k < n; ++k) {
+        if (value[k] < L'0' || value[k] > L'9') return false;
+        result_handle += static_cast<char>(value[k]);
+    }
+    return true;
 }
 
 int serve_isolated_call(const std::string& result_handle)

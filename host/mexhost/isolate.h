@@ -20,6 +20,13 @@ void write_outcome(std::string& out, const standin::CallOutcome& outcome);
 bool read_outcome(const std::string& in, standin::CallOutcome& outcome);
 
 #if defined(_WIN32)
+// Whether this process is the child of an isolated call: isolated_call
+// names the handle for the outcome in the child's environment alone, not
+// on a command line that anyone could write, and the child's standard
+// input is the pipe the call comes down. Clears the variable, so that
+// what the child starts does not see it.
+bool isolated_child(std::string& result_handle);
+
 // The child's side on Windows: reads one call (with the search path and the
 // memory limit) from standard input, runs it and writes its outcome to the
 // inherited handle given. Returns the exit status.

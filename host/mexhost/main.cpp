@@ -69,9 +69,10 @@ void put(FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// One line that names what was wrong; the usage is one option away.
 int usage_error(const std::string& message)
 {
-    put(stderr, "mexhost: " + message + "\n" + USAGE);
+    put(stderr, "mexhost: " + message + "; try 'mexhost --help'\n");
     return 2;
 }
 
@@ -99,8 +100,12 @@ std::string default_toolbox(const char* argv0)
     return (executable_path(argv0).parent_path().parent_path() / folder).u8string();
 }
 
+// Characters of a line shown around the fault, before and after it: a
+// long line is cut to this window, with "..." where it is cut.
+constexpr size_t SHOWN_BEFORE = 60, SHOWN_AFTER = 20;
+
 // "    TEXT" and a caret under the faulty character, for the line that holds
-// the offset.
+// the offset, or the window of it around the fault.
 std::string point_at(const std::string& text, size_t pos)
 {
     pos = std::min(pos, text.size());
@@ -108,12 +113,24 @@ std::string point_at(const std::string& text, size_t pos)
     const size_t line_start = before == std::string::npos ? 0 : before + 1;
     size_t line_end = text.find('\n', pos);
     if (line_end == std::string::npos) line_end = text.size();
-    std::string caret;
-    for (size_t i = line_start; i < pos; ++i)
+    if (line_end > line_start && text[line_end - 1] == '\r') line_end = std::max(pos, line_end - 1);
+    // Whole characters: a window edge steps back to a character's first byte.
+    size_t from = pos, to = pos;
+    for (size_t n = 0; from > line_start && n < SHOWN_BEFORE;) {
+        --from;
+        if (mexhost::starts_character(text[from])) ++n;
+    }
+    for (size_t n = 0; to < line_end && n <= SHOWN_AFTER;) {
+        ++to;
+        if (to == line_end || mexhost::starts_character(text[to])) ++n;
+    }
+    while (to < line_end && !mexhost::starts_character(text[to])) ++to;
+    const std::string lead = from > line_start ? "..." : "";
+    const std::string tail = to < line_end ? "..." : "";
+    std::string caret(lead.size(), ' ');
+    for (size_t i = from; i < pos; ++i)
         if (mexhost::starts_character(text[i])) caret += text[i] == '\t' ? '\t' : ' ';
-    std::string line = text.substr(line_start, line_end - line_start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return "    " + line + "\n    " + caret + "^\n";
+    return "    " + lead + text.substr(from, to - from) + tail + "\n    " + caret + "^\n";
 }
 
 bool read_stdin(std::string& text)
@@ -173,7 +190,6 @@ int run(const std::vector<std::string>& args, const char* argv0)
     std::vector<mexhost::Source> sources;
     mexhost::SessionOptions options;
     bool options_end = false;
-    std::string serve_handle;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_end || arg.empty() || arg[0] != '-') {
@@ -224,8 +240,14 @@ int run(const std::vector<std::string>& args, const char* argv0)
         } else if (option == "--path") {
             if (!take_value() || value.empty()) return usage_error("--path needs a folder");
             std::error_code ec;
-            if (!fs::is_directory(fs::u8path(value), ec)) {
-                put(stderr, "mexhost: --path: the folder '" + value + "' does not exist\n");
+            const fs::file_status st = fs::status(fs::u8path(value), ec);
+            if (!fs::is_directory(st)) {
+                std::string what = "the folder '" + value + "' does not exist";
+                if (fs::is_regular_file(st)) what = "'" + value + "' is a file, not a folder";
+                else if (fs::exists(st)) what = "'" + value + "' is not a folder";
+                else if (ec && ec != std::errc::no_such_file_or_directory)
+                    what = "'" + value + "' cannot be looked at: " + ec.message();
+                put(stderr, "mexhost: --path: " + what + "\n");
                 return 2;
             }
             path.push_back(value);
@@ -234,24 +256,21 @@ int run(const std::vector<std::string>& args, const char* argv0)
             if (value == "short") options.format = mexhost::Format::Short;
             else if (value == "long") options.format = mexhost::Format::Long;
             else if (value == "hex") options.format = mexhost::Format::Hex;
-            else return usage_error("unknown format '" + value + "': use short, long or hex");
+            else return usage_error("--format: unknown format '" + value + "' (short, long or hex)");
         } else if (option == "--memory-limit") {
             size_t bytes = 0;
             if (!take_value() || !parse_bytes(value, bytes))
                 return usage_error("--memory-limit needs a number of bytes (a whole number above 0)");
             standin::set_memory_limit(bytes);
-        } else if (option == "--serve-call") {
-            if (!take_value()) return 2;
-            serve_handle = value;
         } else {
             return usage_error("unknown option '" + arg + "'");
         }
     }
     if (path.empty()) path.push_back(default_toolbox(argv0));
-#if defined(_WIN32)
-    if (!serve_handle.empty()) return mexhost::serve_isolated_call(serve_handle);
-#endif
-    if (sources.empty()) return usage_error("no call given");
+    if (sources.empty()) {
+        put(stderr, USAGE);
+        return 2;
+    }
 
     bool syntax_error = false;
     for (mexhost::Source& s : sources) {
@@ -285,6 +304,9 @@ int main(int argc, char** argv)
     try {
         std::vector<std::string> args;
 #if defined(_WIN32)
+        // The child process of an isolated call, started by this program.
+        std::string result_handle;
+        if (mexhost::isolated_child(result_handle)) return mexhost::serve_isolated_call(result_handle);
         if (!utf8_arguments(args)) {
             put(stderr, "mexhost: an argument is not valid text (it holds a lone UTF-16 surrogate)\n");
             return 2;

@@ -24,11 +24,14 @@ inline double host_nan()
 
 // The value of an unsigned decimal (digits, point, exponent) that
 // from_chars finds out of range: its decimal exponent tells an overflow
-// from an underflow.
+// from an underflow. The counts are 64-bit on every platform (a 32-bit
+// long would wrap an exponent of 2^31), and the exponent stops growing at
+// 10^9, far past any double, before it is multiplied again.
 inline double out_of_range_value(std::string_view lit)
 {
-    long digits_before_point = 0;  // significant digits before the point
-    long zeros_after_point = 0;    // zeros after the point before the first significant digit
+    constexpr int64_t EXPONENT_CAP = 1000000000;
+    int64_t digits_before_point = 0;  // significant digits before the point
+    int64_t zeros_after_point = 0;    // zeros after the point before the first significant digit
     bool seen_point = false, seen_significant = false;
     size_t k = 0;
     for (; k < lit.size() && lit[k] != 'e' && lit[k] != 'E'; ++k) {
@@ -45,15 +48,15 @@ inline double out_of_range_value(std::string_view lit)
             else seen_significant = true;
         }
     }
-    long exponent = 0;
+    int64_t exponent = 0;
     bool negative = false;
     if (k < lit.size()) {
         ++k;
         if (k < lit.size() && (lit[k] == '+' || lit[k] == '-')) negative = lit[k++] == '-';
-        for (; k < lit.size(); ++k) exponent = std::min(exponent * 10 + (lit[k] - '0'), 1000000000L);
+        for (; k < lit.size(); ++k) exponent = std::min<int64_t>(exponent * 10 + (lit[k] - '0'), EXPONENT_CAP);
         if (negative) exponent = -exponent;
     }
-    const long magnitude = digits_before_point > 0 ? digits_before_point - 1 + exponent : exponent - zeros_after_point - 1;
+    const int64_t magnitude = digits_before_point > 0 ? digits_before_point - 1 + exponent : exponent - zeros_after_point - 1;
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 

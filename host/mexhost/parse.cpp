@@ -507,10 +507,50 @@ Expr Reader::char_literal()
     return e;
 }
 
+namespace {
+
+// The value of a real number literal, signed or not; false for any other
+// expression.
+bool literal_number(const Expr& e, double& v)
+{
+    if (e.kind == Kind::Number) {
+        v = e.number;
+        return true;
+    }
+    if ((e.kind == Kind::Negate || e.kind == Kind::Plus) && e.args[0].kind == Kind::Number) {
+        v = e.kind == Kind::Negate ? -e.args[0].number : e.args[0].number;
+        return true;
+    }
+    return false;
+}
+
+// Adds a row to the rows read so far. Within brackets, runs of number
+// literals are kept as one block of doubles, and rows that are such a block
+// of one width join the block above: a literal costs about the size of its
+// value, not an expression per element.
+void add_row(std::vector<std::vector<Expr>>& out, std::vector<Expr>& row, bool fold)
+{
+    if (row.empty()) return;
+    if (fold && row.size() == 1 && row[0].kind == Kind::Numbers && !out.empty() && out.back().size() == 1) {
+        Expr& above = out.back()[0];
+        if (above.kind == Kind::Numbers && above.numbers.size() / above.numbers_rows == row[0].numbers.size()) {
+            above.numbers.insert(above.numbers.end(), row[0].numbers.begin(), row[0].numbers.end());
+            ++above.numbers_rows;
+            row.clear();
+            return;
+        }
+    }
+    out.push_back(std::move(row));
+    row.clear();
+}
+
+}  // namespace
+
 std::vector<std::vector<Expr>> Reader::rows(char close, const char* message)
 {
     ++p_;  // '[' or '{'
     contexts_.push_back(Context::Brackets);
+    const bool fold = close == ']';
     std::vector<std::vector<Expr>> out;
     std::vector<Expr> row;
     bool after_element = false;
@@ -524,8 +564,7 @@ std::vector<std::vector<Expr>> Reader::rows(char close, const char* message)
         }
         if (c == ';' || c == '\n') {
             ++p_;
-            if (!row.empty()) out.push_back(std::move(row));
-            row.clear();
+            add_row(out, row, fold);
             after_element = false;
             continue;
         }
@@ -536,10 +575,23 @@ std::vector<std::vector<Expr>> Reader::rows(char close, const char* message)
             continue;
         }
         if (after_element && (!blank || !starts_value(c))) fail(p_, message);
-        row.push_back(expression());
+        Expr e = expression();
+        double v;
+        if (fold && literal_number(e, v)) {
+            if (row.empty() || row.back().kind != Kind::Numbers) {
+                Expr run;
+                run.kind = Kind::Numbers;
+                run.at = e.at;
+                run.numbers_rows = 1;
+                row.push_back(std::move(run));
+            }
+            row.back().numbers.push_back(v);
+        } else {
+            row.push_back(std::move(e));
+        }
         after_element = true;
     }
-    if (!row.empty()) out.push_back(std::move(row));
+    add_row(out, row, fold);
     contexts_.pop_back();
     return out;
 }

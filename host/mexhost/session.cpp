@@ -136,25 +136,22 @@ void Session::statement(const Statement& st)
         made.push_back(value(e).take());
         if (names.empty()) names.push_back("ans");
     }
-    std::vector<const mxArray*> shown;
-    for (size_t k = 0; k < names.size(); ++k) {
-        if (names[k] == "~") {
-            shown.push_back(made[k].get());
-            continue;
+    // Shown before they are stored: "[a, a] = ..." stores twice, and the
+    // later value wins, but both are shown.
+    if (!st.quiet) {
+        std::vector<const mxArray*> shown;
+        for (const standin::ArrayPtr& a : made) shown.push_back(a.get());
+        if (options_.json) {
+            Sink out(out_);
+            json_outputs(out, shown, nullptr);
+            out.put('\n');
+        } else {
+            for (size_t k = 0; k < names.size(); ++k)
+                if (names[k] != "~") show(names[k], shown[k]);
         }
-        standin::ArrayPtr& slot = vars_[names[k]];
-        slot = std::move(made[k]);
-        shown.push_back(slot.get());
-    }
-    if (st.quiet) return;
-    if (options_.json) {
-        Sink out(out_);
-        json_outputs(out, shown, nullptr);
-        out.put('\n');
-        return;
     }
     for (size_t k = 0; k < names.size(); ++k)
-        if (names[k] != "~") show(names[k], shown[k]);
+        if (names[k] != "~") vars_[names[k]] = std::move(made[k]);
 }
 
 int Session::run(const Source& source)

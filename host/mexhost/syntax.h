@@ -24,6 +24,7 @@ struct Expr {
         Transpose,  // args[0]; conjugate unless dot is set
         Colon,      // a bare ':' subscript
         End,        // 'end' in a subscript
+        Numbers,    // numbers: a block of real literals in brackets, numbers_rows rows, row after row
     };
     Kind kind = Kind::Number;
     size_t at = 0;  // byte offset of the expression in its source
@@ -36,6 +37,8 @@ struct Expr {
     std::vector<size_t> op_at;  // where each of ops is
     std::vector<Expr> args;
     std::vector<std::vector<Expr>> rows;
+    std::vector<double> numbers;
+    size_t numbers_rows = 0;
 };
 
 struct Statement {

@@ -1,5 +1,7 @@
 #include "numtbx_msg.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace numtbx {
@@ -59,16 +61,29 @@ char* put_text(char* out, const char* text)
     return out + n;
 }
 
+// The base as given: a whole number below 2^64 in full, Inf, or any other
+// in its shortest form (1e+300, 1024.5), never the saturated 2^64 - 1 or
+// the truncated whole number that the count works with.
+char* put_base(char* out, double base)
+{
+    if (std::isinf(base)) return put_text(out, "Inf");
+    if (base < 0x1p64 && base == std::floor(base)) return put_decimal(out, static_cast<uint64_t>(base));
+    char digits[32];
+    const auto r = std::to_chars(digits, digits + sizeof digits - 1, base, std::chars_format::general);
+    *r.ptr = '\0';
+    return put_text(out, digits);
+}
+
 }  // namespace
 
 // The text is written into the object's own buffer, which the base only
 // points to; it is complete before the object is passed anywhere.
-BaseTooLarge::BaseTooLarge(uint64_t base, size_t element)
+BaseTooLarge::BaseTooLarge(double base, size_t element)
     : BaseMsgID("numtbx:lowdiscset:BaseTooLarge", text_)
 {
     char* p = text_;
     p = put_text(p, "Base ");
-    p = put_decimal(p, base);
+    p = put_base(p, base);
     p = put_text(p, " (element ");
     p = put_decimal(p, element);
     p = put_text(p, " of input 1) is too large: the permutation rows of bitrevOrder up to it would hold "

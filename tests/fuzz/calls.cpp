@@ -343,6 +343,20 @@ uint64_t ref_base(double v)
     return v <= 0 ? 0 : static_cast<uint64_t>(v);
 }
 
+// How the message names a base: a whole number below 2^64 in full, Inf, or
+// the fewest significant digits that give the double back.
+std::string given_base(double v)
+{
+    if (std::isinf(v)) return "Inf";
+    if (v < 18446744073709551616.0 && v == std::floor(v)) return std::to_string(static_cast<uint64_t>(v));
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtod(text, nullptr) == v) break;
+    }
+    return text;
+}
+
 struct Expected {
     enum Kind { OUTPUTS, ERROR, HOST_FAULT, MAYBE_OUT_OF_MEMORY } kind = OUTPUTS;
     std::string text;        // ERROR: the message (a prefix when prefix is set)
@@ -433,7 +447,7 @@ Expected bitrev_model(const std::vector<const mxArray*>& in, bool build)
             const uint64_t b = ref_base(bases[i]);
             if (b > MAX_ROW_VALUES - total) {
                 e = identified("BaseTooLarge");
-                e.text = "Base " + std::to_string(b) + " (element " + std::to_string(i + 1) + " of input 1)";
+                e.text = "Base " + given_base(bases[i]) + " (element " + std::to_string(i + 1) + " of input 1)";
                 e.prefix = true;
                 return e;
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -174,13 +175,89 @@ TEST(MexhostCli, UsageAndSearchPath)
     const ArgsCase table[] = {
         {"--help", 0, "usage: mexhost", nullptr},
         {"", 2, nullptr, "usage: mexhost"},
-        {"--frobnicate 'f'", 2, nullptr, "unknown option '--frobnicate'"},
-        {"--format wide 'f'", 2, nullptr, "unknown format 'wide'"},
         {"'nosuchplugin(1)'", 1, nullptr, "Unrecognized function 'nosuchplugin'"},
+        // the isolated child's interface is not an option
+        {"--serve-call 5 'x = 1'", 2, nullptr, "unknown option '--serve-call'"},
         // a given path replaces the default one
         {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function 'pairstat'"},
     };
     check_args(table);
+}
+
+// A mistyped option gets one line that names it, not the whole usage.
+TEST(MexhostCli, AMistypedOptionGetsOneLine)
+{
+    const struct {
+        const char* args;
+        const char* err;
+    } table[] = {
+        {"--formt long 'f'", "mexhost: unknown option '--formt'; try 'mexhost --help'\n"},
+        {"--format LONG 'f'", "mexhost: --format: unknown format 'LONG' (short, long or hex); try 'mexhost --help'\n"},
+        {"'f' --format", "mexhost: --format needs short, long or hex; try 'mexhost --help'\n"},
+        {"--memory-limit 0 'f'",
+         "mexhost: --memory-limit needs a number of bytes (a whole number above 0); try 'mexhost --help'\n"},
+        {"--path", "mexhost: --path needs a folder; try 'mexhost --help'\n"},
+        {"-f", "mexhost: -f needs a script file; try 'mexhost --help'\n"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = mexhost(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(MexhostCli, APathThatIsNoFolderSaysWhatItIs)
+{
+    const std::string file = write_file("not_a_folder.txt", "x");
+    const std::string loop = testing::TempDir() + "mexhost_cli_loop";
+    std::filesystem::remove(loop);
+    std::filesystem::remove(loop + "2");
+    std::filesystem::create_symlink(loop + "2", loop);
+    std::filesystem::create_symlink(loop, loop + "2");
+    for (const auto& [folder, what] : {std::pair<std::string, std::string>{file, "is a file, not a folder"},
+                                       {loop, "cannot be looked at: "}}) {
+        SCOPED_TRACE(what);
+        const Outcome r = mexhost("--path '" + folder + "' 'x = 1'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("mexhost: --path: '" + folder + "' " + what, 0), 0u) << r.err;
+    }
+    std::filesystem::remove(loop);
+    std::filesystem::remove(loop + "2");
+}
+
+TEST(MexhostCli, AFolderOnThePathThatCannotBeReadIsNamed)
+{
+    // Root reads every folder: the program then runs as nobody.
+    std::string as_user;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "root, and no setpriv";
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string dir = testing::TempDir() + "mexhost_cli_unreadable";
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::none);
+    const Outcome r = mexhost("--path '" + dir + "' 'tailt(0, 10)'", as_user);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    std::filesystem::remove(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Unrecognized function 'tailt'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(the folder '" + dir + "' on it cannot be read: "), std::string::npos) << r.err;
+}
+
+TEST(MexhostCli, ASyntaxErrorInALongLineShowsAWindowOfIt)
+{
+    std::string text = "x = [";
+    for (int k = 0; k < 100000; ++k) text += "1 ";
+    const size_t fault = text.size() + 1;  // the '*'
+    text += "+* 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];\n";
+    const std::string script = write_file("long_line.m", text);
+    const Outcome r = mexhost("-f '" + script + "'");
+    EXPECT_EQ(r.status, 2);
+    // 60 characters before the fault, the fault and 20 after.
+    EXPECT_EQ(r.err, "mexhost: syntax error at " + script + ":1:" + std::to_string(fault + 1) + ": expected a value\n" +
+                         "    ..." + text.substr(fault - 60, 81) + "...\n    " + std::string(63, ' ') + "^\n");
 }
 
 TEST(MexhostCli, ScriptsFromAFileAndFromStandardInput)
@@ -325,6 +402,22 @@ TEST(MexhostCli, RunningOutOfMemoryEndsTheCallNotTheProgram)
         EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "y =\n\n     1\n\n");
     }
+}
+
+TEST(MexhostCli, ALargeLiteralTakesAboutTheSizeOfItsValue)
+{
+    if (!can_cap_memory()) GTEST_SKIP() << "no prlimit, or a sanitizer that needs the address space";
+    // 4 * 10^6 numbers in 9 MB of script: 32 MB as a matrix, under a 250 MB
+    // address space.
+    std::string text = "x = [";
+    for (int k = 0; k < 1000000; ++k) text += "1 -2 ";
+    text += "; ";
+    for (int k = 0; k < 1000000; ++k) text += "3 4 ";
+    text += "]; n = numel(x), x(2, end)\n";
+    const std::string script = write_file("large_literal.m", text);
+    const Outcome r = mexhost("-f '" + script + "'", "prlimit --as=250000000 ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "n =\n\n  4000000\n\nans =\n\n     4\n\n");
 }
 
 TEST(MexhostCli, ShowingALargeRowTakesLittleBeyondTheRow)

@@ -57,6 +57,15 @@ TEST(ReadMatrix, DelimitersHeadersAndMissingFields)
         // line ends, a byte order mark, blanks around fields, quotes
         {"\xEF\xBB\xBF" "1, 2\r\n 3 ,4\r\n", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"\"1\",\"2\"\n", 1, 2, {D(1), D(2)}},
+        // quoted fields: delimiters, doubled quotes and line breaks inside
+        // them; a number in quotes is a number
+        {"name,age,score\n\"Smith, John\",42,7.5\nBob,37,8.25\n", 2, 3,
+         {NAN_BITS, NAN_BITS, D(42), D(37), D(7.5), D(8.25)}},
+        {"\"say \"\"1\"\", 2\",3\n\"two\r\nlines, 4\" ,5\n\" 6 \",\"7\"\"\"\n", 3, 2,
+         {NAN_BITS, NAN_BITS, D(6), D(3), D(5), NAN_BITS}},
+        {"\"a,b\"\t1\n\"c;d\"\t2\n", 2, 2, {NAN_BITS, NAN_BITS, D(1), D(2)}},
+        {"1 \"2 3\" 4\n5 6 7\n", 2, 3, {D(1), D(5), NAN_BITS, D(6), D(4), D(7)}},
+        {"\"h1,\nh2\",h3\n1,2\n", 1, 2, {D(1), D(2)}},
         // empty and non-numeric fields are NaN; short rows are filled
         {"1,,3\n4,x,6\n", 2, 3, {D(1), D(4), NAN_BITS, NAN_BITS, D(3), D(6)}},
         {"1,2\n3\n", 2, 2, {D(1), D(3), D(2), NAN_BITS}},
@@ -112,6 +121,85 @@ TEST(ReadMatrix, ALargeFileReadInPartsIsTheSameMatrix)
     EXPECT_EQ(D(v[2 * m + rows]), D(3));
 }
 
+TEST(ReadMatrix, QuotedRecordsReadInPartsAreTheSameMatrix)
+{
+    // Every record spans two lines inside its quotes, so a part cut at a
+    // line end alone would start inside a quoted field; a quote inside a
+    // field of the first row (a character, not a quoting) leaves an odd
+    // count of quotes before each of the lines the records end on.
+    const size_t rows = 400000;
+    for (const bool stray : {false, true}) {
+        SCOPED_TRACE(stray ? "with a quote inside a field" : "quotes in pairs");
+        std::string text = "label,value\n";
+        if (stray) text += "1,2\"3\n";
+        for (size_t i = 0; i < rows; ++i)
+            text += "\"row " + std::to_string(i) + ",\n\"\"end\"\"\"," + std::to_string(i) + "\n";
+        const std::string path = write_temp("quoted_large.csv", text);
+        const standin::ArrayPtr a = mexhost::read_matrix_file(path);
+        std::remove(path.c_str());
+        const size_t m = rows + stray;
+        ASSERT_EQ(mxGetM(a.get()), m);
+        ASSERT_EQ(mxGetN(a.get()), 2u);
+        const double* v = mxGetPr(a.get());
+        if (stray) {
+            EXPECT_EQ(v[0], 1.0);
+            EXPECT_EQ(D(v[m]), NAN_BITS);
+        }
+        size_t wrong = 0;
+        for (size_t i = 0; i < rows; ++i)
+            if (D(v[stray + i]) != NAN_BITS || v[m + stray + i] != static_cast<double>(i)) ++wrong;
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(ReadMatrix, Utf16WithAByteOrderMarkIsRead)
+{
+    const std::string le("\xFF\xFEx\0,\0y\0\n\0001\0,\0-\0002\0\r\0\n\0", 22);
+    const std::string be("\xFE\xFF\0x\0,\0y\0\n\0001\0,\0-\0002\0\r\0\n", 22);
+    for (const std::string& text : {le, be}) {
+        const std::string path = write_temp("utf16.csv", text);
+        expect_matrix(mexhost::read_matrix_file(path).get(), {"", 1, 2, {D(1), D(-2)}});
+        std::remove(path.c_str());
+    }
+}
+
+// The reader keeps to the memory limit while it reads: its text and
+// values count, and a ragged file's padding is the matrix, refused before
+// it is made.
+TEST(ReadMatrix, TheReadersBuffersCountAgainstTheMemoryLimit)
+{
+    struct Restore {
+        size_t limit = standin::memory_limit();
+        ~Restore() { standin::set_memory_limit(limit); }
+    } restore;
+    // 4000 fields, then 4000 one-field lines: a 4001 x 4000 matrix, 128 MB
+    // of NaN padding from a 24 KB file.
+    std::string ragged;
+    for (int k = 0; k < 4000; ++k) ragged += k ? ",1" : "1";
+    ragged += "\n";
+    for (int k = 0; k < 4000; ++k) ragged += "1\n";
+    // 100,000 values, 800 KB as a matrix, from 1.3 MB of text.
+    std::string long_text;
+    for (int k = 0; k < 100000; ++k) long_text += "1.00000000001\n";
+    const struct {
+        const char* what;
+        const std::string& text;
+        size_t limit;
+    } cases[] = {
+        {"padding", ragged, 100000000},
+        {"text and values", long_text, 1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write_temp("budget.csv", c.text);
+        standin::set_memory_limit(c.limit);
+        EXPECT_THROW(mexhost::read_matrix_file(path), std::bad_alloc);
+        standin::set_memory_limit(restore.limit);
+        EXPECT_EQ(mxGetNumberOfElements(mexhost::read_matrix_file(path).get()), c.text == ragged ? 4001u * 4000u : 100000u);
+        std::remove(path.c_str());
+    }
+}
+
 TEST(Load, WhitespaceMatricesWithComments)
 {
     const std::vector<Layout> table = {
@@ -141,12 +229,15 @@ TEST(DataFile, FaultsNameTheFile)
         {true, nullptr, "Unable to find file or directory '"},
         {true, "1 2\n3\n", "Number of columns on line 2 of ASCII file "},
         {true, "1 2\nx 3\n", "Unable to read file '"},
+        // UTF-16 with no byte order mark: refused, not read as []
+        {false, "1\0,\0002\0\n\0", "readmatrix cannot read '"},
+        {true, "1\0 \0002\0\n\0", "load cannot read '"},
     };
     int k = 0;
     for (const Case& c : table) {
         SCOPED_TRACE(c.message);
         std::string path = testing::TempDir() + "mexhost_datafile_none_" + std::to_string(k++) + ".txt";
-        if (c.text) path = write_temp("bad" + std::to_string(k) + ".txt", c.text);
+        if (c.text) path = write_temp("bad" + std::to_string(k) + ".txt", std::string(c.text, std::strlen(c.text) + (c.text[1] == '\0' ? 7 : 0)));
         try {
             if (c.load) mexhost::load_numeric_text(path);
             else mexhost::read_matrix_file(path);

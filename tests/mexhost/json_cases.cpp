@@ -2,9 +2,10 @@
 // to mexhost (mexhost.exe under wine for the Windows build), and each JSON
 // document is compared with what the case expects.
 //
-// usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR
+// usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR [WHAT]
 //
-// WINE "-" runs a native mexhost instead, with TOOLBOX_DIR as it is.
+// WINE "-" runs a native mexhost instead, with TOOLBOX_DIR as it is. WHAT
+// names the toolbox in the summary line (default: TOOLBOX_DIR).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: json_cases WINE MEXHOST_EXE TOOLBOX_DIR CASES_DIR [WHAT]\n");
         return 2;
     }
     std::vector<support::Case> cases;
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
         else
             std::printf("FAIL %s: %s: %s\n", cases[i].where.c_str(), cases[i].call.c_str(), diff.c_str());
     }
-    std::printf("%s: %zu of %zu cases passed\n", native ? "mexhost" : "Windows (wine)", passed, cases.size());
+    std::printf("%s, %s: %zu of %zu cases passed\n", native ? "mexhost --json" : "Windows mexhost.exe --json under wine",
+                argc == 6 ? argv[5] : argv[3], passed, cases.size());
     return passed == cases.size() ? 0 : 1;
 }

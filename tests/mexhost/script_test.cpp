@@ -88,6 +88,9 @@ TEST(ScriptStatement, EachFormShowsWhatTheHostShows)
         {"[m, n] = size(zeros(2, 3))", "m =\n\n     2\n\nn =\n\n     3\n\n"},
         {"[~, n] = size(zeros(2, 3))", "n =\n\n     3\n\n"},
         {"[a] = 5", "a =\n\n     5\n\n"},
+        // one name twice: both are shown, the later stays
+        {"[a, a] = size(zeros(2, 3)); a", "a =\n\n     3\n\n"},
+        {"[a, a] = size(zeros(2, 3))", "a =\n\n     2\n\na =\n\n     3\n\n"},
         // plug-in calls: bare (ans), one output, several, with variables as inputs
         {"tailt(0, 10)", "ans =\n\n    0.5000\n\n"},
         {"p = tailt(0, 10);", ""},
@@ -142,6 +145,16 @@ TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
         {"v = 1:NaN", mxDOUBLE_CLASS, 1, 1, {NAN_BITS}, {}},
         {"v = -1:1", mxDOUBLE_CLASS, 1, 3, {D(-1), D(0), D(1)}, {}},
         {"n = 3; v = 1:n", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
+        // ends that are equal past 2^53, where the count's quotients round
+        {"v = 1e16:-7:1e16", mxDOUBLE_CLASS, 1, 1, {D(1e16)}, {}},
+        {"v = -1e16:7:-1e16", mxDOUBLE_CLASS, 1, 1, {D(-1e16)}, {}},
+        {"v = 4e16:-9:4e16", mxDOUBLE_CLASS, 1, 1, {D(4e16)}, {}},
+        {"v = 1e16:7:10000000000000030", mxDOUBLE_CLASS, 1, 5,
+         {D(1e16), D(1e16 + 7), D(1e16 + 14), D(1e16 + 21), D(1e16 + 28)}, {}},
+        // near the largest double: the mean of the ends, and the span, overflow
+        {"v = 1e308:1e308", mxDOUBLE_CLASS, 1, 1, {D(1e308)}, {}},
+        {"v = 1e308:1e307:1.2e308", mxDOUBLE_CLASS, 1, 3, {D(1e308), D(1.1e308), D(1.2e308)}, {}},
+        {"v = -1e308:1e308:1e308", mxDOUBLE_CLASS, 1, 3, {D(-1e308), D(0), D(1e308)}, {}},
         // transposes: ' conjugates, .' does not
         {"v = [1 2; 3 4]'", mxDOUBLE_CLASS, 2, 2, {D(1), D(2), D(3), D(4)}, {}},
         {"v = [1+2i 3]'", mxDOUBLE_CLASS, 2, 1, {D(1), D(3)}, {D(-2), D(-0.0)}},
@@ -163,6 +176,10 @@ TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
         {"a = [1 2 3]; v = a([1; 2])", mxDOUBLE_CLASS, 1, 2, {D(1), D(2)}, {}},
         {"a = [1; 2; 3]; v = a([1 2])", mxDOUBLE_CLASS, 2, 1, {D(1), D(2)}, {}},
         {"s = 5; v = s([1; 1])", mxDOUBLE_CLASS, 2, 1, {D(5), D(5)}, {}},
+        // a single false selects nothing, 0x0, whatever the source
+        {"s = 5; v = s(false)", mxDOUBLE_CLASS, 0, 0, {}, {}},
+        {"a = [1 2 3]; v = a(false)", mxDOUBLE_CLASS, 0, 0, {}, {}},
+        {"a = [1 2 3]; v = a([false false])", mxDOUBLE_CLASS, 1, 0, {}, {}},
         {"a = 1:3; v = a()", mxDOUBLE_CLASS, 1, 3, {D(1), D(2), D(3)}, {}},
         {"a = int8([5 -7]); v = a(2)", mxINT8_CLASS, 1, 1, {0xf9}, {}},
         {"a = 'hello'; v = a(2:3)", mxCHAR_CLASS, 1, 2, {'e', 'l'}, {}},
@@ -185,6 +202,24 @@ TEST(ScriptValue, RangesTransposesSubscriptsAndFunctionsMakeTheirArrays)
         {"x = 2; v = [x x; x 1]", mxDOUBLE_CLASS, 2, 2, {D(2), D(2), D(2), D(1)}, {}},
         {"x = 2; v = zeros(x, 1)", mxDOUBLE_CLASS, 2, 1, {D(0), D(0)}, {}},
         {"x = int8(3); v = x + 1", mxINT8_CLASS, 1, 1, {4}, {}},
+        // 64-bit integers with doubles: the exact sum, rounded half away
+        // from zero, then saturated; NaN gives 0
+        {"v = int64(9007199254740992) + 1", mxINT64_CLASS, 1, 1, {9007199254740993ull}, {}},
+        {"v = int64(9223372036854775807) - 1", mxINT64_CLASS, 1, 1, {0x7ffffffffffffffeull}, {}},
+        {"v = uint64(18446744073709551615) - 1", mxUINT64_CLASS, 1, 1, {0xfffffffffffffffeull}, {}},
+        {"v = int64(100) - 9223372036854775807", mxINT64_CLASS, 1, 1, {uint64_t(0) - 9223372036854775708ull}, {}},
+        {"v = int64(9007199254740992) + 0.5", mxINT64_CLASS, 1, 1, {9007199254740993ull}, {}},
+        {"v = int64(-9007199254740992) - 0.5", mxINT64_CLASS, 1, 1, {uint64_t(0) - 9007199254740993ull}, {}},
+        {"v = 1.5 - int64(1)", mxINT64_CLASS, 1, 1, {1}, {}},
+        {"v = int64(1) + 0.49999999999999994", mxINT64_CLASS, 1, 1, {1}, {}},
+        {"v = int64([2 -2]) + [-2.5 2.5]", mxINT64_CLASS, 1, 2, {~0ull, 1}, {}},
+        {"v = uint64(3) - 3.5", mxUINT64_CLASS, 1, 1, {0}, {}},
+        {"v = 0.5 - uint64(1)", mxUINT64_CLASS, 1, 1, {0}, {}},
+        {"v = uint64(9223372036854775808) + 9223372036854775808", mxUINT64_CLASS, 1, 1, {~0ull}, {}},
+        {"v = int64(-9223372036854775807) - 1", mxINT64_CLASS, 1, 1, {0x8000000000000000ull}, {}},
+        {"v = int64(5) - Inf", mxINT64_CLASS, 1, 1, {0x8000000000000000ull}, {}},
+        {"v = int64(5) + NaN", mxINT64_CLASS, 1, 1, {0}, {}},
+        {"v = int64(3) + single(0.5)", mxINT64_CLASS, 1, 1, {4}, {}},
         {"x = 0.5; v = single(x)", mxSINGLE_CLASS, 1, 1, {0x3f000000}, {}},
         {"x = [1 2]; y = x; y = 7; v = x", mxDOUBLE_CLASS, 1, 2, {D(1), D(2)}, {}},
         {"i = 4; v = i", mxDOUBLE_CLASS, 1, 1, {D(4)}, {}},
@@ -249,6 +284,9 @@ TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
         {"x = 1;\n\n  y = [x; 1 2]", "t.m:3:11", "not consistent"},
         {"v = numel(1, 2)", "t.m:1:5", "numel takes one input"},
         {"v = size(1, 0)", "t.m:1:13", "positive integer"},
+        {"v = logical('a')", "t.m:1:5", "Conversion to logical from char is not possible."},
+        {"v = readmatrix('')", "t.m:1:16", "readmatrix was given an empty file name"},
+        {"v = load('')", "t.m:1:10", "load was given an empty file name"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.script);
@@ -294,6 +332,16 @@ TEST(ScriptJson, OneDocumentPerShownStatement)
               R"({"outputs": [], "error": {"message": "Index exceeds the number of array elements. Index must not exceed 2.", "identifier": ""}})"
               "\n"
               R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["3ff0000000000000"], "text": ["1"]}], "error": null})"
+              "\n");
+}
+
+TEST(ScriptJson, OneNameTwiceGivesBothValues)
+{
+    const Ran r = run("[a, a] = size(zeros(2, 3))", false, true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              R"({"outputs": [{"class": "double", "size": [1, 1], "hex": ["4000000000000000"], "text": ["2"]}, )"
+              R"({"class": "double", "size": [1, 1], "hex": ["4008000000000000"], "text": ["3"]}], "error": null})"
               "\n");
 }
 

@@ -3,7 +3,8 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, ...
+          @lookfor_finds_h1, @plugins_run_not_help, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
 end
 
@@ -89,6 +90,74 @@ for k = 1:size(topics, 1)
 end
 ok = isempty(problems);
 what = ['help of the class and the toolbox, missing for: ' strjoin(problems, ', ')];
+end
+
+function [ok, what] = cross_references_resolve()
+% Every name a help file of the toolbox refers to (its "See also" line, the
+% entries of Contents.m) gives a help text. A name in capitals is typed in
+% lower case, as the convention of help texts has it; one with a lower-case
+% letter is typed as written.
+root = fileparts(which('pairstat'));
+problems = {};
+count = 0;
+for file = help_files(root)
+    for name = referenced_names(fileread(file{1}))
+        count = count + 1;
+        topic = name{1};
+        if ~any(isstrprop(topic, 'lower'))
+            topic = lower(topic);
+        end
+        try
+            text = help(topic);
+        catch
+            text = '';
+        end
+        if isempty(strtrim(text))
+            problems{end + 1} = sprintf('%s: %s', file{1}(numel(root) + 2:end), name{1}); %#ok<AGROW>
+        end
+    end
+end
+ok = isempty(problems) && count > 0;
+what = sprintf('%d cross-references of the help files resolve in help; not: %s', count, strjoin(problems, ', '));
+end
+
+function files = help_files(folder)
+files = {};
+for entry = dir(folder)'
+    if entry.name(1) == '.'
+        continue;
+    end
+    path = fullfile(folder, entry.name);
+    if entry.isdir
+        files = [files, help_files(path)]; %#ok<AGROW>
+    elseif numel(entry.name) > 2 && strcmp(entry.name(end - 1:end), '.m')
+        files{end + 1} = path; %#ok<AGROW>
+    end
+end
+end
+
+function names = referenced_names(text)
+% The names of the "See also" line, which may go on over further comment
+% lines, and the "name - description" entries of a contents file.
+names = {};
+lines = regexp(text, '\r?\n', 'split');
+k = 1;
+while k <= numel(lines)
+    at = strfind(lines{k}, 'See also');
+    if ~isempty(at)
+        refs = lines{k}(at(1) + numel('See also'):end);
+        while ~isempty(regexp(refs, ',\s*$', 'once')) && k < numel(lines)
+            k = k + 1;
+            refs = [refs ' ' regexprep(lines{k}, '^\s*%', '')]; %#ok<AGROW>
+        end
+        names = [names, regexp(refs, '[@\w][\w/@]*', 'match')]; %#ok<AGROW>
+    end
+    entry = regexp(lines{k}, '^%\s+([@\w][\w/@]*)\s+- ', 'tokens', 'once');
+    if ~isempty(entry)
+        names{end + 1} = entry{1}; %#ok<AGROW>
+    end
+    k = k + 1;
+end
 end
 
 function [ok, what] = lookfor_finds_h1()

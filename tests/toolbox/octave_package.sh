@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Octave package as a user gets it: written by `make octave-pkg`, then
 #   install  pkg install into a fresh prefix, pkg load, the Octave suite on
-#            the installed copy;
+#            the installed copy, and the report its help names installed
+#            with it;
 #   build    unpacked, numtbx_build(OUTDIR) in Octave, the suite on OUTDIR.
 #
 # usage: octave_package.sh install|build BUILD_DIR TARBALL CASES_DIR OCTAVE_TESTS_DIR OCTAVE_CLI
 set -eu
 mode=$1 build=$2 tarball=$3 cases=$4 octave_tests=$5 octave=$6
+here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" --target octave_pkg > /dev/null
 place=$(mktemp -d)
 trap 'rm -rf "$place"' EXIT
@@ -19,12 +21,14 @@ case "$mode" in
     run "$setup pkg('install', '-local', '$tarball');"
     run "$setup pkg('load', 'numtbx'); addpath('$octave_tests');
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
-         exit(run_octave_tests('', '$cases'))"
+         exit(run_octave_tests('', '$cases', 'installed package (pkg install)'))"
+    installed=$(ls -d "$place"/share/numtbx-*)
+    sh "$here/shipped_docs.sh" "installed package" "$installed" "$installed"
     ;;
   build)
     tar xzf "$tarball" -C "$place"
     source_dir=$(ls -d "$place"/numtbx-*)
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
-    run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases'))"
+    run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases', 'numtbx_build output'))"
     ;;
 esac

@@ -37,6 +37,20 @@ check "a 40000-character call from a script file" 'printf "%s" "$out" | grep -q 
 out=$("$WINE" "$EXE" "x = 'é'; double(x)" 2>&1)
 check "an argument arrives as UTF-8" 'printf "%s" "$out" | grep -q " 233$"'
 
+# Decimal exponents of 2^31 and more keep their sign (a 32-bit long would
+# wrap them), in literals and in both data-file readers.
+printf '1e-4000000000,1e4000000000,1e2147483648\n' >"$DIR/exponents.csv"
+printf '1e-4000000000 1e4000000000 1e2147483648\n' >"$DIR/exponents.txt"
+out=$(cd "$DIR" && "$WINE" "$EXE" --format hex '[1e-4000000000, 1e4000000000, 1e2147483648]' \
+  "readmatrix('exponents.csv')" "load('exponents.txt')" 2>&1)
+check "huge exponents underflow and overflow as on Linux" \
+  '[ "$(printf "%s" "$out" | grep -cx " *0000000000000000 *7ff0000000000000 *7ff0000000000000")" = 3 ]'
+[ "$failed" = 0 ] || printf '%s\n' "$out"
+
+out=$("$WINE" "$EXE" --serve-call 5 'x = 1' </dev/null 2>&1); status=$?
+check "the isolated child's interface is not an option" \
+  '[ "$status" = 2 ] && printf "%s" "$out" | grep -q "unknown option .--serve-call."'
+
 out=$("$WINE" "$EXE" --isolate --path "$FIXTURES" 'crasher(1)' 'x = crasher(0)' 2>"$DIR/err"); status=$?
 check "a crash is the call's error" 'grep -q "crasher crashed: exception 0xC0000005" "$DIR/err" && grep -q "mexhost:crashed" "$DIR/err"'
 check "the call after a crash runs" '[ "$status" = 1 ] && printf "%s" "$out" | grep -q "^x ="'

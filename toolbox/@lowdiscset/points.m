@@ -16,7 +16,7 @@ function X = points(p, n)
 %     X = points(lowdiscset(2), 4)
 %     % X = [0 0; 0.5 1/3; 0.25 2/3; 0.75 1/9]
 %
-%   See also LOWDISCSET, LOWDISCSET/DIGITPERMUTATIONS.
+%   See also LOWDISCSET, @lowdiscset/digitPermutations.
 base = p.bases;
 if ~(isnumeric(n) && isreal(n) && isscalar(n) && n >= 0 && n == floor(n) && n <= 2^53 / max(base))
     error('numtbx:lowdiscset:badCount', 'The number of points N must be a whole number from 0 to %g.', ...

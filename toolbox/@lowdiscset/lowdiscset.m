@@ -29,7 +29,7 @@ function p = lowdiscset(d, kind)
 %     X = points(p, 5)
 %     % X = [0 0 0; 1/2 2/3 4/5; 1/4 1/3 2/5; 3/4 2/9 1/5; 1/8 8/9 3/5]
 %
-%   See also LOWDISCSET/POINTS, LOWDISCSET/DIGITPERMUTATIONS.
+%   See also @lowdiscset/points, @lowdiscset/digitPermutations.
 if nargin == 1 && isa(d, 'lowdiscset')
     p = d;
     return;

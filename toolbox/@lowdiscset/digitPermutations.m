@@ -10,7 +10,7 @@ function perms = digitPermutations(p)
 %     c = digitPermutations(lowdiscset(3, 'permuted'))
 %     % c = {[0 1], [0 2 1], [0 4 2 1 3]}
 %
-%   See also LOWDISCSET, LOWDISCSET/POINTS.
+%   See also LOWDISCSET, @lowdiscset/points.
 if p.permuted
     perms = bitrevOrder(p.bases);
 else

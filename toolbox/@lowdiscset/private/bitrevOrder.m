@@ -28,7 +28,7 @@
 %     numtbx:lowdiscset:NoPermDataForBase     the table has no cell k
 %                                             (always so for BASE = 1)
 %
-%   See also LOWDISCSET/DIGITPERMUTATIONS, LOWDISCSET/POINTS.
+%   See also @lowdiscset/digitPermutations, @lowdiscset/points.
 
 % The computation is the compiled plug-in bitrevOrder.mexa64 (bitrevOrder.mex
 % in Octave, bitrevOrder.mexw64 on Windows) beside this file; this file holds
