@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "crmath_bits.h"
 #include "crmath_tables.h"
 
 // The fast paths are inlined into the functions; only their speed depends
@@ -22,19 +23,8 @@
 namespace crmath {
 namespace detail {
 
-inline uint64_t bits_of(double x)
-{
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-inline double from_bits(uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
+using crmath::bits_of;
+using crmath::from_bits;
 
 // The signed value of a 64-bit pattern, without relying on how a cast
 // treats patterns above INT64_MAX.

@@ -32,7 +32,7 @@ namespace gate {
     std::abort();  // not reached: the error exit never returns
 }
 
-// The error exit with an identifier (numtbx:NAME:ID) beside the text.
+// The identified error exit: `identifier` is "numtbx:NAME:ID".
 [[noreturn]] inline void fail(const char* identifier, const char* text)
 {
     mexErrMsgIdAndTxt(identifier, "%s", text);
@@ -42,6 +42,11 @@ namespace gate {
 inline void check(bool ok, const char* text)
 {
     if (!ok) fail(text);
+}
+
+inline void check(bool ok, const char* identifier, const char* text)
+{
+    if (!ok) fail(identifier, text);
 }
 
 // A real full (not sparse, not complex) double array; its mxGetPr data are

@@ -3,7 +3,9 @@
 # exported (under symbol version MEX on Linux), the host libraries they list,
 # which dimension form of the host functions they import, and that the
 # toolbox's message library travels with the plug-ins that use it (beside
-# them; on Linux found through the run path $ORIGIN and nothing else).
+# them; on Linux found through the run path $ORIGIN and nothing else), that
+# no plug-in holds a fused multiply-add, and that AVX instructions lie only
+# in the kernels chosen at run time.
 #
 # usage: check_contract.sh elf|pe TOOLBOX_DIR OBJDUMP NAME:CLASS:LARGE:MEX:MSG...
 set -u
@@ -57,6 +59,22 @@ for contract in "$@"; do
       esac
     done
   fi
+
+  # The written order of operations: no fused multiply-add anywhere (the
+  # vector kernels are compiled for AVX2 and AVX-512F, which have them;
+  # -ffp-contract=off keeps them out).
+  disassembler=$objdump; [ "$kind" = elf ] && disassembler=objdump
+  fused=$("$disassembler" -d "$file" | grep -cE '[[:space:]]vf(n)?m(add|sub)')
+  [ "$fused" = 0 ] || fail "holds $fused fused multiply-add instructions"
+  # Loads and runs on a CPU without AVX: AVX instructions (VEX and EVEX
+  # forms, whose mnemonics start with v) only in the kernels chosen at run
+  # time, pairstats' AVX2 and AVX-512 functions and the tiles of lane
+  # counts 4 and 8 that those files compile.
+  avx=$("$disassembler" -d --no-show-raw-insn "$file" |
+    awk '/^[0-9a-f]+ <.*>:$/ { fn = $2 } /^ +[0-9a-f]+:\t/ { split($0, p, "\t"); if (p[2] ~ /^v[a-z]/) bad[fn] = 1 }
+         END { for (f in bad) print f }' |
+    grep -vE 'avx2|avx512|_GLOBAL__N_[0-9]+(tile|correlations)ILi[48]E' | tr '\n' ' ')
+  [ -z "$avx" ] || fail "has AVX instructions outside the kernels chosen at run time: $avx"
 
   if [ "$mex" = 1 ]; then
     [[ " $needed " == *" $lib_mex "* ]] || fail "does not list $lib_mex"
