@@ -37,6 +37,18 @@ inline void check(bool ok, const char* text)
     if (!ok) fail(text);
 }
 
+// The identified error exit: `identifier` is "numtbx:NAME:ID".
+[[noreturn]] inline void fail(const char* identifier, const char* text)
+{
+    mexErrMsgIdAndTxt(identifier, "%s", text);
+    std::abort();  // not reached: the error exit never returns
+}
+
+inline void check(bool ok, const char* identifier, const char* text)
+{
+    if (!ok) fail(identifier, text);
+}
+
 // A real full (not sparse, not complex) double array; its mxGetPr data are
 // the values it holds.
 inline bool is_real_full_double(const mxArray* a)

@@ -1,0 +1,14 @@
+// The AVX2 cross-sum kernel (four lanes). AVX2 only, not FMA: a fused
+// multiply-add would round once where the written order rounds twice.
+// Called only where the CPU and the system support AVX2.
+#include <cstddef>
+
+#if defined(__GNUC__)
+#  pragma GCC target("avx2")
+#endif
+#include "pair_kernel_tile.h"
+
+void pair_kernels::cross_avx2(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+{
+    cross_block<4, 2, 4>(cols, n, a0, a1, panel, sums);
+}

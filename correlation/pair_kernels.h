@@ -1,0 +1,35 @@
+// The cross sums of pairstats: for columns a of a block of centred columns and
+// every column b of a packed panel, sum over i of d_a[i] * d_b[i], one chain
+// per pair in index order, started at 0. Each kernel runs many such chains
+// side by side; none fuses or regroups, so every kernel gives the same bits.
+#pragma once
+
+#include <cstddef>
+
+// The vector kernels need GCC's or Clang's target selection on x86-64;
+// elsewhere the baseline kernel is the only one.
+#if defined(__GNUC__) && defined(__x86_64__)
+#  define NUMTBX_PAIR_KERNELS_X86 1
+#endif
+
+namespace pair_kernels {
+
+// Columns of one packed panel: its n rows of PANEL values lie one after the
+// other, row i holding element i of each of the panel's columns.
+constexpr size_t PANEL = 16;
+// The blocks of columns a kernel takes are a whole number of BLOCK columns.
+constexpr size_t BLOCK = 8;
+
+// sums[(a - a0) * PANEL + b] = sum_i cols[a * n + i] * panel[i * PANEL + b]
+// for a0 <= a < a1 (a0 and a1 multiples of BLOCK) and 0 <= b < PANEL.
+// cols and panel are 64-byte aligned.
+using CrossKernel = void (*)(const double* cols, size_t n, size_t a0, size_t a1,
+                             const double* panel, double* sums);
+
+void cross_baseline(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+#if defined(NUMTBX_PAIR_KERNELS_X86)
+void cross_avx2(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_avx512(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+#endif
+
+}  // namespace pair_kernels
