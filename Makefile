@@ -4,6 +4,7 @@
 # make accuracy  build, then measure every plug-in against mpmath and rewrite docs/accuracy.md
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
 # make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each (build/fuzz)
+# make check-cluster    pairstatsTiled on three parallel-package servers in network namespaces (root)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -11,7 +12,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check check-math-full demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
+.PHONY: all configure check check-math-full check-cluster demo octave-demo octave-pkg bench accuracy clean check-asan fuzz
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -40,10 +41,22 @@ octave-pkg: configure
 check-math-full: all
 	$(CMAKE) --build $(BUILD) --target check-math-full
 
+# Three pserver of Octave's parallel package, each in a network namespace of
+# its own, and pairstatsTiled across them (tests/cluster/cluster_check.sh).
+check-cluster: all
+	@test -d $(BUILD)/toolbox-octave || { echo "check-cluster needs the Octave build (octave, liboctave-dev)"; exit 1; }
+	tests/cluster/cluster_check.sh $(BUILD)/toolbox-octave
+
 demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost
 
-octave-demo: all
+octave-# Three pserver of Octave's parallel package, each in a network namespace of
+# its own, and pairstatsTiled across them (tests/cluster/cluster_check.sh).
+check-cluster: all
+	@test -d $(BUILD)/toolbox-octave || { echo "check-cluster needs the Octave build (octave, liboctave-dev)"; exit 1; }
+	tests/cluster/cluster_check.sh $(BUILD)/toolbox-octave
+
+demo: all
 	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
 
 accuracy: all

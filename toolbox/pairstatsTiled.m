@@ -301,6 +301,9 @@ end
 function report_progress(opt, done, total, started)
 if opt.progress
     fprintf('pairstatsTiled: %d of %d tiles, %.2f s\n', done, total, toc(started));
+    if exist('OCTAVE_VERSION', 'builtin')
+        fflush(stdout);
+    end
 end
 end
 
@@ -638,9 +641,12 @@ for v = find(state.net == n & state.alive)
     back = state.inflight{v};
     state.inflight{v} = [];
     state.pending = [back, state.pending];
-    warning('numtbx:pairstatsTiled:WorkerLost', ...
-            'pairstatsTiled: lost server %s (%s); its %d tiles go to the other servers.', ...
-            state.name{v}, why, numel(back));
+    where = 'the other servers';
+    if ~any(state.alive)
+        where = 'no other server: none is left';
+    end
+    warning('numtbx:pairstatsTiled:WorkerLost', 'pairstatsTiled: lost server %s (%s); its %d tiles go to %s.', ...
+            state.name{v}, why, numel(back), where);
 end
 end
 
