@@ -59,7 +59,9 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %       Through one pconnect of several servers, losing one loses them all.
 %     - parcellfun returns nothing from a call that lost a process, so
 %       with 'Workers' the tiles of that call run again on one process
-%       fewer.
+%       fewer. parcellfun keeps its processes for the next call; they are
+%       ended after the call (parcellfun_set_nproc(0)), so that none of
+%       them holds the data afterwards.
 %   Each tile's result is checked for its size before it is placed
 %   (numtbx:pairstatsTiled:TileSize); an error raised on a worker ends the
 %   call with numtbx:pairstatsTiled:WorkerError and its text. Nothing of
@@ -329,6 +331,12 @@ for t = 1:size(tiles, 1)
     else
         [outs{:}] = pairstats(X, Y(:, cols), df, extra{:});
     end
+    for k = 1:nout
+        [ok, text] = tile_fits(outs{k}, size(X, 2), tiles(t, :));
+        if ~ok
+            fail('TileSize', 'pairstatsTiled: tile %d is %s.', t, text);
+        end
+    end
     parts(t, :) = [{tiles(t, :)}, outs];
     report_progress(opt, t, size(tiles, 1), started);
 end
@@ -354,31 +362,37 @@ handlers = {@(err, varargin) err, @(err, varargin) deal(err, []), @(err, varargi
 workers = opt.workers;
 record.workers = arrayfun(@(k) sprintf('process %d', k), 1:workers, 'UniformOutput', false);
 ntiles = size(tiles, 1);
-while true
-    outs = cell(1, nout);
-    try
-        [outs{:}] = parcellfun(workers, fun, num2cell(tiles(:, 1)), num2cell(tiles(:, 2)), ...
-                               'UniformOutput', false, 'ErrorHandler', handlers{nout}, 'VerboseLevel', 0);
-        break;
-    catch err
-        if strncmp(err.identifier, 'numtbx:', 7)
-            rethrow(err);
-        end
-        record.lost{end + 1} = sprintf('process %d', workers);
-        warning('numtbx:pairstatsTiled:WorkerLost', ...
-                'pairstatsTiled: parcellfun lost a process (%s); its %d tiles run again on %d processes.', ...
-                err.message, ntiles, workers - 1);
-        workers = workers - 1;
-        if workers == 0
-            fail('NoWorkerLeft', 'pairstatsTiled: no worker process is left (the last failure: %s).', err.message);
+try
+    while true
+        outs = cell(1, nout);
+        try
+            [outs{:}] = parcellfun(workers, fun, num2cell(tiles(:, 1)), num2cell(tiles(:, 2)), ...
+                                   'UniformOutput', false, 'ErrorHandler', handlers{nout}, 'VerboseLevel', 0);
+            break;
+        catch err
+            record.lost{end + 1} = sprintf('process %d', workers);
+            warning('numtbx:pairstatsTiled:WorkerLost', ...
+                    'pairstatsTiled: parcellfun lost a process (%s); its %d tiles run again on %d processes.', ...
+                    err.message, ntiles, workers - 1);
+            workers = workers - 1;
+            if workers == 0
+                fail('NoWorkerLeft', 'pairstatsTiled: no worker process is left (the last failure: %s).', err.message);
+            end
         end
     end
+catch err
+    parcellfun_set_nproc(0);
+    rethrow(err);
 end
+% parcellfun keeps its processes, and the last job's function with X in
+% them, for the next call; they end here.
+parcellfun_set_nproc(0);
 parts = cell(ntiles, 1 + nout);
 for t = 1:ntiles
     parts{t, 1} = tiles(t, :);
     if isstruct(outs{1}{t})
-        fail('WorkerError', 'pairstatsTiled: tile %d failed in its worker: %s', t, outs{1}{t}.message);
+        fail('WorkerError', 'pairstatsTiled: tile %d failed in its worker process (parcellfun reports: %s).', ...
+             t, outs{1}{t}.message);
     end
     for k = 1:nout
         [ok, text] = tile_fits(outs{k}{t}, size(X, 2), tiles(t, :));
