@@ -2,7 +2,11 @@
 # make check-cluster: pairstatsTiled on a real cluster of Octave's parallel
 # package on this machine.
 #
-#   cluster_check.sh OCTAVE_TOOLBOX_DIR
+#   cluster_check.sh OCTAVE_TOOLBOX_DIR [CLIENT_DIR CLIENT_FUNCTION]
+#
+# The client function (default: cluster_check of this folder) runs in the
+# client's namespace and returns its exit status; make bench runs
+# bench/cluster_bench.m on the same cluster.
 #
 # Four network namespaces of their own on a bridge in a fifth (the switch),
 # each with its own host name and a pserver, and a sixth for the client:
@@ -21,6 +25,8 @@ set -euo pipefail
 
 toolbox=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+client_dir=$(cd "${2:-$here}" && pwd)
+client=${3:-cluster_check}
 limit=${NUMTBX_CLUSTER_TIMEOUT:-300}
 
 if [ "$(id -u)" != 0 ]; then
@@ -139,7 +145,7 @@ cd "$work/client"
 set +e
 ip netns exec "${P}c" env NUMTBX_CLUSTER_PREFIX="$P" NUMTBX_CLUSTER_TLS="$tls" NUMTBX_CLUSTER_WORK="$work" \
   timeout "$limit" "$octave_bin" --norc --quiet --no-history --no-gui \
-  --eval "addpath('$here'); addpath('$toolbox'); exit(cluster_check())" 2>&1 |
+  --eval "addpath('$client_dir'); addpath('$toolbox'); exit($client())" 2>&1 |
 {
   armed=
   while IFS= read -r line; do
