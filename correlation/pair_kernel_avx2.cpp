@@ -8,7 +8,7 @@
 #endif
 #include "pair_kernel_tile.h"
 
-void pair_kernels::cross_avx2(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+void pair_kernels::cross_avx2(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
 {
-    cross_block<4, 2, 4>(cols, n, a0, a1, panel, sums);
+    cross_block<4, 2, 4>(panels, n, a0, a1, panel, sums);
 }

@@ -8,8 +8,8 @@
 #endif
 #include "pair_kernel_tile.h"
 
-void pair_kernels::cross_avx512(const double* cols, size_t n, size_t a0, size_t a1, const double* panel,
+void pair_kernels::cross_avx512(const double* panels, size_t n, size_t a0, size_t a1, const double* panel,
                                 double* sums)
 {
-    cross_block<8, 2, 8>(cols, n, a0, a1, panel, sums);
+    cross_block<8, 2, 8>(panels, n, a0, a1, panel, sums);
 }

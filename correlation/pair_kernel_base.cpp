@@ -1,8 +1,8 @@
 // The baseline cross-sum kernel: x86-64's SSE2 (two lanes), or plain doubles.
 #include "pair_kernel_tile.h"
 
-void pair_kernels::cross_baseline(const double* cols, size_t n, size_t a0, size_t a1, const double* panel,
+void pair_kernels::cross_baseline(const double* panels, size_t n, size_t a0, size_t a1, const double* panel,
                                   double* sums)
 {
-    cross_block<2, 4, 2>(cols, n, a0, a1, panel, sums);
+    cross_block<2, 4, 2>(panels, n, a0, a1, panel, sums);
 }

@@ -12,55 +12,74 @@ namespace {
 #if defined(__GNUC__)
 // L doubles in one vector; element-wise + and * compile to the target's
 // vector instructions, one rounding each, never fused (-ffp-contract=off).
+// Aligned as a double only: loads that do not fault on any address, as
+// fast as aligned ones where the address is aligned.
 template <int L>
 struct Lanes {
-    typedef double type __attribute__((vector_size(8 * L), aligned(8 * L)));
+    typedef double type __attribute__((vector_size(8 * L), aligned(8)));
 };
 #endif
 
-// MR columns of the block (one broadcast each per row) times NV vectors of
-// L panel columns: MR * NV accumulators, each carrying L chains.
+// Rows [i0, i1) of MR columns of the block (one broadcast each per row;
+// column a's element i at a_rows[i * PANEL + a]) times NV vectors of L panel
+// columns: MR * NV accumulators, each carrying L chains, taken up from the
+// sums of the rows before and put back.
 template <int L, int NV, int MR>
-inline void tile(const double* cols, size_t n, const double* panel, double* sums)
+inline void tile(const double* a_rows, size_t i0, size_t i1, const double* panel, double* sums)
 {
+    using pair_kernels::PANEL;
 #if defined(__GNUC__)
+    // Every loop but the one over i unrolled, so that the accumulators are
+    // registers.
     typedef typename Lanes<L>::type V;
     V acc[MR][NV];
+#pragma GCC unroll 16
     for (int a = 0; a < MR; ++a)
-        for (int v = 0; v < NV; ++v) acc[a][v] = V{} ;
-    for (size_t i = 0; i < n; ++i) {
-        const V* row = reinterpret_cast<const V*>(panel + i * pair_kernels::PANEL);
+#pragma GCC unroll 16
+        for (int v = 0; v < NV; ++v) acc[a][v] = *reinterpret_cast<const V*>(sums + a * PANEL + v * L);
+    for (size_t i = i0; i < i1; ++i) {
+        const V* row = reinterpret_cast<const V*>(panel + i * PANEL);
         V b[NV];
+#pragma GCC unroll 16
         for (int v = 0; v < NV; ++v) b[v] = row[v];
+#pragma GCC unroll 16
         for (int a = 0; a < MR; ++a) {
-            const double x = cols[a * n + i];
-            V xa;
-            for (int l = 0; l < L; ++l) xa[l] = x;
-            for (int v = 0; v < NV; ++v) acc[a][v] = acc[a][v] + xa * b[v];
+            // The scalar is broadcast to every lane of b[v].
+            const double x = a_rows[i * PANEL + a];
+#pragma GCC unroll 16
+            for (int v = 0; v < NV; ++v) acc[a][v] = acc[a][v] + x * b[v];
         }
     }
+#pragma GCC unroll 16
     for (int a = 0; a < MR; ++a)
-        for (int v = 0; v < NV; ++v)
-            for (int l = 0; l < L; ++l) sums[a * pair_kernels::PANEL + v * L + l] = acc[a][v][l];
+#pragma GCC unroll 16
+        for (int v = 0; v < NV; ++v) *reinterpret_cast<V*>(sums + a * PANEL + v * L) = acc[a][v];
 #else
-    double acc[MR][NV * L] = {};
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = i0; i < i1; ++i)
         for (int a = 0; a < MR; ++a)
             for (int b = 0; b < NV * L; ++b)
-                acc[a][b] = acc[a][b] + cols[a * n + i] * panel[i * pair_kernels::PANEL + b];
-    for (int a = 0; a < MR; ++a)
-        for (int b = 0; b < NV * L; ++b) sums[a * pair_kernels::PANEL + b] = acc[a][b];
+                sums[a * PANEL + b] = sums[a * PANEL + b] + a_rows[i * PANEL + a] * panel[i * PANEL + b];
 #endif
 }
 
-// The block a0 .. a1 against the whole panel, tile by tile.
+// The block a0 .. a1 against the whole panel: rows ROWS at a time, so that
+// the rows of the panel stay in the first-level cache while every tile of
+// the block runs over them. Storing a sum and taking it up again changes no
+// bit: each chain goes on in index order.
 template <int L, int NV, int MR>
-inline void cross_block(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
 {
-    static_assert(pair_kernels::PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
-    for (size_t b = 0; b < pair_kernels::PANEL; b += L * NV)
-        for (size_t a = a0; a < a1; a += MR)
-            tile<L, NV, MR>(cols + a * n, n, panel + b, sums + (a - a0) * pair_kernels::PANEL + b);
+    using pair_kernels::PANEL;
+    static_assert(PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
+    constexpr size_t ROWS = 128;
+    for (size_t e = 0; e < (a1 - a0) * PANEL; ++e) sums[e] = 0.0;
+    for (size_t i0 = 0; i0 < n; i0 += ROWS) {
+        const size_t i1 = n - i0 < ROWS ? n : i0 + ROWS;
+        for (size_t b = 0; b < PANEL; b += L * NV)
+            for (size_t a = a0; a < a1; a += MR)
+                tile<L, NV, MR>(panels + (a / PANEL) * PANEL * n + a % PANEL, i0, i1, panel + b,
+                                sums + (a - a0) * PANEL + b);
+    }
 }
 
 }  // namespace

@@ -20,16 +20,18 @@ constexpr size_t PANEL = 16;
 // The blocks of columns a kernel takes are a whole number of BLOCK columns.
 constexpr size_t BLOCK = 8;
 
-// sums[(a - a0) * PANEL + b] = sum_i cols[a * n + i] * panel[i * PANEL + b]
-// for a0 <= a < a1 (a0 and a1 multiples of BLOCK) and 0 <= b < PANEL.
-// cols and panel are 64-byte aligned.
-using CrossKernel = void (*)(const double* cols, size_t n, size_t a0, size_t a1,
+// sums[(a - a0) * PANEL + b] = sum_i A(i, a) * panel[i * PANEL + b] for
+// a0 <= a < a1 (a0 and a1 multiples of BLOCK) and 0 <= b < PANEL, where
+// A(i, a) = panels[(a / PANEL) * PANEL * n + i * PANEL + a % PANEL]: the
+// block's columns come packed in panels too.
+// Any address will do; on 64-byte boundaries the loads are fastest.
+using CrossKernel = void (*)(const double* panels, size_t n, size_t a0, size_t a1,
                              const double* panel, double* sums);
 
-void cross_baseline(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_baseline(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
 #if defined(NUMTBX_PAIR_KERNELS_X86)
-void cross_avx2(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
-void cross_avx512(const double* cols, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_avx2(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_avx512(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
 #endif
 
 }  // namespace pair_kernels

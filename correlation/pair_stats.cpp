@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "pair_kernels.h"
+#include "run_on_threads.h"
 #include "series_stats.h"
 
 using pair_kernels::BLOCK;
@@ -18,9 +18,13 @@ using pair_kernels::PANEL;
 
 namespace {
 
-// Columns of the block that one work unit takes against one panel: its
-// cross sums stay in the unit's 32 KB buffer.
-constexpr size_t CHUNK = 256;
+// The centred columns of one unit's block take at most this many doubles
+// (512 KB), so that they stay in a core's second-level cache while the unit
+// runs them against panel after panel.
+constexpr size_t BLOCK_DOUBLES = size_t(1) << 16;
+constexpr size_t MAX_BLOCK_COLUMNS = 256;
+// Panels per unit at most: units small enough to share among the threads.
+constexpr size_t UNIT_PANELS = 8;
 // Pair-elements (one product and one sum) that make a thread worth
 // starting: some 1 ms of one core's work.
 constexpr double WORK_PER_THREAD = 4.0e6;
@@ -30,17 +34,22 @@ size_t round_up(size_t v, size_t m)
     return (v + m - 1) / m * m;
 }
 
-// Zeroed doubles on a 64-byte boundary.
+size_t checked_product(size_t a, size_t b)
+{
+    if (b != 0 && a > SIZE_MAX / b) throw std::bad_alloc();
+    return a * b;
+}
+
+// Doubles on a 64-byte boundary, not initialised: the threads that fill
+// them touch their pages first.
 class AlignedDoubles {
 public:
     explicit AlignedDoubles(size_t count)
     {
-        if (count == 0) return;
         if (count > (SIZE_MAX - 64) / sizeof(double)) throw std::bad_alloc();
         raw_.reset(new char[count * sizeof(double) + 64]);
         const uintptr_t at = reinterpret_cast<uintptr_t>(raw_.get());
         data_ = reinterpret_cast<double*>(raw_.get() + ((64 - at % 64) % 64));
-        std::memset(data_, 0, count * sizeof(double));
     }
     double* data() const { return data_; }
 
@@ -49,41 +58,41 @@ private:
     double* data_ = nullptr;
 };
 
-// One matrix prepared for the kernels: its centred columns column after
-// column (padded with zero columns to a multiple of BLOCK) for the blocks,
-// as packed panels (padded to a multiple of PANEL) for the panels, or both,
-// and the guarded standard deviation of each column.
+// One matrix prepared for the kernels: its centred columns as packed panels
+// (the last one padded with zero columns), and the guarded standard
+// deviation of each column.
 struct Centred {
-    Centred(size_t columns, size_t n, bool as_blocks, bool as_panels)
-        : cols(as_blocks ? round_up(columns, BLOCK) * n : 0),
-          panels(as_panels ? round_up(columns, PANEL) * n : 0),
-          deviation(columns)
+    Centred(size_t columns, size_t n)
+        : columns(columns), panels(checked_product(round_up(columns, PANEL), n)), deviation(columns)
     {
     }
-    AlignedDoubles cols;
+    size_t columns;
     AlignedDoubles panels;
     std::vector<double> deviation;
 };
 
-// Columns [c0, c1) of x, n rows, into `into`; c0 and c1 bound whole panels
-// (bar the last), so that no two threads write one panel row.
-void centre(const double* x, size_t n, size_t c0, size_t c1, Centred& into)
+// Panel k of x (n rows) into `into`: a panel is one thread's, so that no
+// two threads write one row of it.
+void centre(const double* x, size_t n, size_t k, Centred& into)
 {
     const double count = static_cast<double>(n);
-    for (size_t c = c0; c < c1; ++c) {
+    double* panel = into.panels.data() + k * PANEL * n;
+    const size_t c1 = std::min(into.columns, (k + 1) * PANEL);
+    for (size_t c = k * PANEL; c < c1; ++c) {
         const double* v = x + c * n;
         const double mean = series_mean(v, n);
-        double* col = into.cols.data() ? into.cols.data() + c * n : nullptr;
-        double* lane = into.panels.data() ? into.panels.data() + (c / PANEL) * PANEL * n + c % PANEL : nullptr;
+        double* lane = panel + c % PANEL;
         double sum_squares = 0.0;
         for (size_t i = 0; i < n; ++i) {
             const double d = v[i] - mean;
-            if (col) col[i] = d;
-            if (lane) lane[i * PANEL] = d;
+            lane[i * PANEL] = d;
             sum_squares = sum_squares + d * d;
         }
         into.deviation[c] = guarded_deviation(sum_squares, count);
     }
+    if (c1 % PANEL)
+        for (size_t i = 0; i < n; ++i)
+            std::fill(panel + i * PANEL + c1 % PANEL, panel + (i + 1) * PANEL, 0.0);
 }
 
 pair_kernels::CrossKernel kernel_of(PairKernel kernel)
@@ -96,42 +105,33 @@ pair_kernels::CrossKernel kernel_of(PairKernel kernel)
     return pair_kernels::cross_baseline;
 }
 
-// Runs work(worker) on `threads` threads, the calling one as worker 0, and
-// rethrows on the calling thread the first exception any of them raised
-// (starting a thread included), after all have ended.
-template <class Work>
-void run_on_threads(unsigned threads, const Work& work)
-{
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<std::thread> started;
-    std::exception_ptr start_failure;
-    auto guarded = [&](unsigned worker) {
-        try {
-            work(worker);
-        } catch (...) {
-            failures[worker] = std::current_exception();
-        }
-    };
-    try {
-        started.reserve(threads - 1);
-        for (unsigned w = 1; w < threads; ++w) started.emplace_back(guarded, w);
-    } catch (...) {
-        start_failure = std::current_exception();
-    }
-    // The calling thread does its share even when a start failed: the
-    // others may be waiting on nothing, but they end on their own.
-    guarded(0);
-    for (std::thread& t : started) t.join();
-    if (start_failure) std::rethrow_exception(start_failure);
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
-}
-
-// One unit of work: the columns [a0, a1) of the first matrix against panel
-// `panel` of the second.
+// One unit of work: the columns [a0, a1) of the first matrix against the
+// panels [p0, p1) of the second.
 struct Unit {
-    size_t panel, a0, a1;
+    size_t a0, a1, p0, p1;
+    size_t panels() const { return p1 - p0; }
 };
+
+// r, z and t of the pairs (a, b), a0 <= a < a1, b0 <= b < b1, from their
+// cross sums, sums[(a - a0) * PANEL + b - b0]; with y = x only a <= b,
+// entry (a, b) and (b, a) each in its own order of the divisions.
+void finish(const double* sums, size_t a0, size_t a1, size_t b0, size_t b1, bool same, double count,
+            const double* gx, const double* gy, double df, const PairStatsOutputs& out, size_t ld)
+{
+    for (size_t a = a0; a < a1; ++a) {
+        for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) {
+            const double sum = sums[(a - a0) * PANEL + (b - b0)];
+            for (int turn = 0; turn < (same && a != b ? 2 : 1); ++turn) {
+                const size_t i = turn ? b : a, j = turn ? a : b;
+                const double r = correlation_of_sums(sum, count, gx[i], gy[j]);
+                const size_t at = i + j * ld;
+                if (out.r) out.r[at] = r;
+                if (out.z) out.z[at] = fisher_z_of(r);
+                if (out.t) out.t[at] = student_t_of(r, df);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -193,22 +193,24 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     const double count = static_cast<double>(n);
     const pair_kernels::CrossKernel cross = kernel_of(kernel);
 
-    // The work: every panel of y against the blocks of x; with y = x only
-    // the blocks that reach the panel's diagonal, the largest units first.
-    std::vector<Unit> units;
+    // The work: blocks of x against runs of panels of y, with y = x only the
+    // panels that reach the block's diagonal; the largest units first.
     const size_t panels = round_up(q, PANEL) / PANEL;
     const size_t a_end = round_up(p, BLOCK);
-    for (size_t b = 0; b < panels; ++b) {
-        const size_t reach = same ? std::min(a_end, (b + 1) * PANEL) : a_end;
-        for (size_t a0 = 0; a0 < reach; a0 += CHUNK) units.push_back({b, a0, std::min(reach, a0 + CHUNK)});
+    const size_t block = std::max(BLOCK, std::min(MAX_BLOCK_COLUMNS, BLOCK_DOUBLES / n / BLOCK * BLOCK));
+    std::vector<Unit> units;
+    for (size_t a0 = 0; a0 < a_end; a0 += block) {
+        const size_t a1 = std::min(a_end, a0 + block);
+        for (size_t p0 = same ? a0 / PANEL : 0; p0 < panels; p0 += UNIT_PANELS)
+            units.push_back({a0, a1, p0, std::min(panels, p0 + UNIT_PANELS)});
     }
     std::stable_sort(units.begin(), units.end(),
-                     [](const Unit& u, const Unit& v) { return u.a1 - u.a0 > v.a1 - v.a0; });
+                     [](const Unit& u, const Unit& v) { return u.panels() > v.panels(); });
     threads = static_cast<unsigned>(std::min<size_t>(std::max(1u, threads), units.size()));
 
-    Centred cx(p, n, true, same);
+    Centred cx(p, n);
     std::unique_ptr<Centred> cy_own;
-    if (!same) cy_own.reset(new Centred(q, n, false, true));
+    if (!same) cy_own.reset(new Centred(q, n));
     const Centred& cy = same ? cx : *cy_own;
 
     // Centring, a panel's columns at a time.
@@ -220,9 +222,9 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
         for (size_t k; !failed && (k = next_panel++) < all_panels;) {
             try {
                 if (k < x_panels)
-                    centre(x, n, k * PANEL, std::min(p, (k + 1) * PANEL), cx);
+                    centre(x, n, k, cx);
                 else
-                    centre(y, n, (k - x_panels) * PANEL, std::min(q, (k - x_panels + 1) * PANEL), *cy_own);
+                    centre(y, n, k - x_panels, *cy_own);
             } catch (...) {
                 failed = true;
                 throw;
@@ -233,25 +235,17 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     std::atomic<size_t> next_unit(0);
     run_on_threads(threads, [&](unsigned) {
         try {
-            std::vector<double> sums(CHUNK * PANEL);
+            std::vector<double> sums(block * PANEL);
             for (size_t k; !failed && (k = next_unit++) < units.size();) {
                 const Unit u = units[k];
-                cross(cx.cols.data(), n, u.a0, u.a1, cy.panels.data() + u.panel * PANEL * n, sums.data());
-                const size_t b0 = u.panel * PANEL, b1 = std::min(q, b0 + PANEL);
-                for (size_t a = u.a0; a < std::min(u.a1, p); ++a) {
-                    for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) {
-                        const double sum = sums[(a - u.a0) * PANEL + (b - b0)];
-                        // pairstat(x_a, y_b) and, with y = x, pairstat(x_b, x_a):
-                        // one cross sum, the divisions in each pair's own order.
-                        for (int turn = 0; turn < (same && a != b ? 2 : 1); ++turn) {
-                            const size_t i = turn ? b : a, j = turn ? a : b;
-                            const double r = correlation_of_sums(sum, count, cx.deviation[i], cy.deviation[j]);
-                            const size_t at = i + j * ld;
-                            if (out.r) out.r[at] = r;
-                            if (out.z) out.z[at] = fisher_z_of(r);
-                            if (out.t) out.t[at] = student_t_of(r, df);
-                        }
-                    }
+                for (size_t panel = u.p0; panel < u.p1; ++panel) {
+                    const size_t b0 = panel * PANEL, b1 = std::min(q, b0 + PANEL);
+                    // With y = x, the rows past the panel's diagonal are the
+                    // other order of pairs formed elsewhere.
+                    const size_t a1 = same ? std::min(u.a1, b0 + PANEL) : u.a1;
+                    cross(cx.panels.data(), n, u.a0, a1, cy.panels.data() + panel * PANEL * n, sums.data());
+                    finish(sums.data(), u.a0, std::min(a1, p), b0, b1, same, count, cx.deviation.data(),
+                           cy.deviation.data(), df, out, ld);
                 }
             }
         } catch (...) {

@@ -63,7 +63,7 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
                     "numtbx:pairstats:UnknownOption", "Unknown option name: the only option is 'Threads'.");
         const mxArray* v = prhs[k + 1];
         const double t = gate::is_real_full_double(v) && mxGetNumberOfElements(v) == 1 ? gate::scalar(v) : 0.0;
-        gate::check(t >= 1.0 && t == std::floor(t), "numtbx:pairstats:BadThreads",
+        gate::check(t >= 1.0 && std::isfinite(t) && t == std::floor(t), "numtbx:pairstats:BadThreads",
                     "The 'Threads' value is not a positive whole number.");
         // No more threads than this can ever have work (pair_stats takes
         // fewer still); the cap keeps the conversion defined.
