@@ -50,13 +50,7 @@ check-cluster: all
 demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost
 
-octave-# Three pserver of Octave's parallel package, each in a network namespace of
-# its own, and pairstatsTiled across them (tests/cluster/cluster_check.sh).
-check-cluster: all
-	@test -d $(BUILD)/toolbox-octave || { echo "check-cluster needs the Octave build (octave, liboctave-dev)"; exit 1; }
-	tests/cluster/cluster_check.sh $(BUILD)/toolbox-octave
-
-demo: all
+octave-demo: all
 	@cd examples && octave-cli --no-gui --norc --quiet --eval "addpath('../$(BUILD)/toolbox-octave'); demo"
 
 accuracy: all

@@ -124,39 +124,25 @@ end
 if opt.workers > 0 || opt.has_cluster
     need_parallel_package(opt);
 end
-nworkers = 1;
-if opt.workers > 0
-    nworkers = opt.workers;
-elseif opt.has_cluster
-    nworkers = -1;  % known once the servers are counted
-end
-
+% Each way of running makes the outputs once (new_outputs) and puts each
+% tile into them as it comes, so no second copy of them exists.
+outs = cell(1, nout);
 record = struct('tiles', 0, 'tile', 0, 'workers', {{}}, 'lost', {{}}, 'seconds', 0, ...
                 'compute_seconds', NaN, 'send_seconds', 0);
 if opt.has_cluster
-    [parts, record] = run_cluster(X, Y, df, p, q, nout, opt, record);
+    [outs, record] = run_cluster(outs, X, Y, df, p, q, opt, record);
 else
-    tile = default_tile(opt, p, q, nworkers, opt.workers > 0);
+    tile = default_tile(opt, p, q, max(1, opt.workers), opt.workers > 0);
     tiles = split(q, tile);
     record.tiles = size(tiles, 1);
     record.tile = tile;
     if opt.workers > 0
-        [parts, record] = run_workers(X, Y, df, tiles, nout, opt, record, started);
+        [outs, record] = run_workers(outs, X, Y, df, tiles, opt, record, started);
     else
-        [parts, record] = run_here(X, Y, df, tiles, nout, opt, record, started);
+        [outs, record] = run_here(outs, X, Y, df, tiles, opt, record, started);
     end
 end
-
-outs = cell(1, 3);
-for k = 1:nout
-    outs{k} = zeros(p, q);
-end
-for t = 1:size(parts, 1)
-    cols = parts{t, 1}(1):parts{t, 1}(2);
-    for k = 1:nout
-        outs{k}(:, cols) = parts{t, k + 1};
-    end
-end
+outs(end + 1:3) = {[]};
 R = outs{1};
 Z = outs{2};
 T = outs{3};
@@ -300,6 +286,13 @@ starts = (1:tile:q)';
 tiles = [starts, min(starts + tile - 1, q)];
 end
 
+function outs = new_outputs(nout, p, q)
+outs = cell(1, nout);
+for k = 1:nout
+    outs{k} = zeros(p, q);
+end
+end
+
 function report_progress(opt, done, total, started)
 if opt.progress
     fprintf('pairstatsTiled: %d of %d tiles, %.2f s\n', done, total, toc(started));
@@ -318,26 +311,27 @@ end
 
 % --- in the calling process ----------------------------------------------------
 
-function [parts, record] = run_here(X, Y, df, tiles, nout, opt, record, started)
-parts = cell(size(tiles, 1), 1 + nout);
+function [outs, record] = run_here(outs, X, Y, df, tiles, opt, record, started)
+nout = numel(outs);
+outs = new_outputs(nout, size(X, 2), tiles(end, 2));
 extra = threads_args(opt.threads);
-outs = cell(1, nout);
+got = cell(1, nout);
 for t = 1:size(tiles, 1)
     cols = tiles(t, 1):tiles(t, 2);
     if isempty(Y) && size(tiles, 1) == 1
-        [outs{:}] = pairstats(X, df, extra{:});
+        [got{:}] = pairstats(X, df, extra{:});
     elseif isempty(Y)
-        [outs{:}] = pairstats(X, X(:, cols), df, extra{:});
+        [got{:}] = pairstats(X, X(:, cols), df, extra{:});
     else
-        [outs{:}] = pairstats(X, Y(:, cols), df, extra{:});
+        [got{:}] = pairstats(X, Y(:, cols), df, extra{:});
     end
     for k = 1:nout
-        [ok, text] = tile_fits(outs{k}, size(X, 2), tiles(t, :));
+        [ok, text] = tile_fits(got{k}, size(X, 2), tiles(t, :));
         if ~ok
             fail('TileSize', 'pairstatsTiled: tile %d is %s.', t, text);
         end
+        outs{k}(:, tiles(t, 1):tiles(t, 2)) = got{k};
     end
-    parts(t, :) = [{tiles(t, :)}, outs];
     report_progress(opt, t, size(tiles, 1), started);
 end
 record.workers = {'this process'};
@@ -345,7 +339,8 @@ end
 
 % --- processes on this machine: parcellfun -------------------------------------
 
-function [parts, record] = run_workers(X, Y, df, tiles, nout, opt, record, started)
+function [outs, record] = run_workers(outs, X, Y, df, tiles, opt, record, started)
+nout = numel(outs);
 threads = opt.threads;
 if threads == 0
     threads = max(1, floor(nproc() / opt.workers));
@@ -364,9 +359,9 @@ record.workers = arrayfun(@(k) sprintf('process %d', k), 1:workers, 'UniformOutp
 ntiles = size(tiles, 1);
 try
     while true
-        outs = cell(1, nout);
+        got = cell(1, nout);
         try
-            [outs{:}] = parcellfun(workers, fun, num2cell(tiles(:, 1)), num2cell(tiles(:, 2)), ...
+            [got{:}] = parcellfun(workers, fun, num2cell(tiles(:, 1)), num2cell(tiles(:, 2)), ...
                                    'UniformOutput', false, 'ErrorHandler', handlers{nout}, 'VerboseLevel', 0);
             break;
         catch err
@@ -387,19 +382,19 @@ end
 % parcellfun keeps its processes, and the last job's function with X in
 % them, for the next call; they end here.
 parcellfun_set_nproc(0);
-parts = cell(ntiles, 1 + nout);
+outs = new_outputs(nout, size(X, 2), tiles(end, 2));
 for t = 1:ntiles
-    parts{t, 1} = tiles(t, :);
-    if isstruct(outs{1}{t})
+    if isstruct(got{1}{t})
         fail('WorkerError', 'pairstatsTiled: tile %d failed in its worker process (parcellfun reports: %s).', ...
-             t, outs{1}{t}.message);
+             t, got{1}{t}.message);
     end
     for k = 1:nout
-        [ok, text] = tile_fits(outs{k}{t}, size(X, 2), tiles(t, :));
+        [ok, text] = tile_fits(got{k}{t}, size(X, 2), tiles(t, :));
         if ~ok
             fail('TileSize', 'pairstatsTiled: tile %d from a worker process is %s.', t, text);
         end
-        parts{t, k + 1} = outs{k}{t};
+        outs{k}(:, tiles(t, 1):tiles(t, 2)) = got{k}{t};
+        got{k}{t} = [];
     end
     report_progress(opt, t, ntiles, started);
 end
@@ -422,11 +417,11 @@ end
 
 % --- servers of the parallel package -------------------------------------------
 
-function [parts, record] = run_cluster(X, Y, df, p, q, nout, opt, record)
+function [outs, record] = run_cluster(outs, X, Y, df, p, q, opt, record)
 started = tic();
 state = cluster_workers(opt.cluster);
 record.workers = state.name;
-[parts, record, state] = cluster_tiles(state, X, Y, df, p, q, nout, opt, record, started);
+[outs, record, state] = cluster_tiles(state, outs, X, Y, df, p, q, opt, record, started);
 record.lost = state.lost;
 end
 
@@ -464,7 +459,7 @@ state.lost = {};
 state.pending = [];
 end
 
-function [parts, record, state] = cluster_tiles(state, X, Y, df, p, q, nout, opt, record, started)
+function [outs, record, state] = cluster_tiles(state, outs, X, Y, df, p, q, opt, record, started)
 % Every error of the job is caught here, with the servers' state as it is,
 % for the clean-up.
 try
@@ -524,7 +519,8 @@ try
     ntiles = size(tiles, 1);
     record.tiles = ntiles;
     record.tile = tile;
-    parts = cell(ntiles, 1 + nout);
+    nout = numel(outs);
+    outs = new_outputs(nout, p, q);
     state.pending = 1:ntiles;
     done = 0;
     record.compute_seconds = 0;
@@ -590,13 +586,12 @@ try
                 fail('TileSize', 'pairstatsTiled: server %s sent %d results for tile %d, not %d.', ...
                            state.name{w}, numel(reply) - 2, t, nout);
             end
-            parts{t, 1} = tiles(t, :);
             for k = 1:nout
                 [ok, text] = tile_fits(reply{2 + k}, p, tiles(t, :));
                 if ~ok
                     fail('TileSize', 'pairstatsTiled: tile %d from server %s is %s.', t, state.name{w}, text);
                 end
-                parts{t, k + 1} = reply{2 + k};
+                outs{k}(:, tiles(t, 1):tiles(t, 2)) = reply{2 + k};
             end
             record.compute_seconds = record.compute_seconds + reply{2};
             done = done + 1;
