@@ -84,6 +84,52 @@ catch err
     check(strcmp(err.identifier, 'numtbx:pairstatsTiled:NoWorkerLeft'), ['no server left: ' err.message]);
 end
 
+% 5. A server whose pairstats gives tiles of the wrong size: the call ends
+% with TileSize, and nothing of it runs on after it on either server.
+broken = fullfile(work, 'broken');
+mkdir(broken);
+fid = fopen(fullfile(broken, 'pairstats.m'), 'w');
+fprintf(fid, 'function [R, Z, T] = pairstats(X, Y, df, varargin)\n');
+fprintf(fid, 'pause(0.5); R = zeros(size(X, 2) + 1, size(Y, 2)); Z = R; T = R;\n');
+fprintf(fid, 'end\n');
+fclose(fid);
+system(['chmod -R a+rX ' broken]);
+cs = {pconnect({host(1)}, opts), pconnect({host(3)}, opts)};
+reval(['addpath(''' broken ''');'], cs{2}(2));
+try
+    pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 100, insecure{:});
+    check(false, 'a tile of the wrong size ends the call (it did not)');
+catch err
+    check(strcmp(err.identifier, 'numtbx:pairstatsTiled:TileSize') && ~isempty(strfind(err.message, host(3))), ...
+          ['a tile of the wrong size: ' err.message]);
+end
+for k = 1:2
+    try
+        info = network_get_info(cs{k});
+        open = info(2).open;
+    catch
+        open = false;  % "network is closed"
+    end
+    if open
+        check_servers_clean(cs{k}, 2);
+        sclose(cs{k});
+    else
+        % closed by pairstatsTiled, with a tile still running there: its
+        % session on the server ends
+        node = sprintf('%sn%d', P, 2 * k - 1);
+        count = 0;
+        for i = 1:100
+            [~, pids] = system(['ip netns pids ' node]);
+            count = numel(strsplit(strtrim(pids)));
+            if count <= 1
+                break;
+            end
+            pause(0.1);
+        end
+        check(count == 1, sprintf('a network closed on the error: %s is back to its one process (%d)', host(2 * k - 1), count));
+    end
+end
+
 printf('cluster checks: %d passed, %d failed\n', passed, failed);
 status = double(failed > 0 || passed == 0);
 
