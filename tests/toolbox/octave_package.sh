@@ -19,12 +19,14 @@ case "$mode" in
     run "$setup pkg('install', '-local', '$tarball');"
     run "$setup pkg('load', 'numtbx'); addpath('$octave_tests');
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
+         if ~strncmp(which('pairstatsTiled'), '$place', numel('$place')), disp('FAIL: no pairstatsTiled in the package'); exit(1); end
          exit(run_octave_tests('', '$cases'))"
     ;;
   build)
     tar xzf "$tarball" -C "$place"
     source_dir=$(ls -d "$place"/numtbx-*)
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
+    [ -f "$place/toolbox/pairstatsTiled.m" ] || { echo "FAIL: numtbx_build wrote no pairstatsTiled.m"; exit 1; }
     run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases'))"
     ;;
 esac
