@@ -6,6 +6,7 @@ function pairstats_tiled_bench(toolbox_dir)
 %   tiled/one          one pairstats(X, df) call in this process
 %   tiled/here         the tiles of 'Workers', 4 one after the other here
 %   tiled/workers/K    'Workers', K
+%   tiled/one_r, tiled/workers_r/4   the same with R alone
 %   tiled/moving/K     the data moving of 'Workers', K alone: the same
 %                      parcellfun job (X once to each process, results of the
 %                      tiles' size back) with no pairstats in it
@@ -17,7 +18,7 @@ X = randn(1000, 4000);
 df = 998;
 K = size(X, 2);
 counts = [1, 2, 4, 8];
-cases = {{'one'}, {'here'}};
+cases = {{'one'}, {'here'}, {'one_r'}, {'workers_r', 4}};
 for k = counts
     cases{end + 1} = {'workers', k}; %#ok<AGROW>
     cases{end + 1} = {'moving', k}; %#ok<AGROW>
@@ -30,6 +31,10 @@ for round = 1:rounds
         switch what{1}
             case 'one'
                 [R, Z, T] = pairstats(X, df, 'Threads', 1); %#ok<ASGLU>
+            case 'one_r'
+                R = pairstats(X, df, 'Threads', 1); %#ok<NASGU>
+            case 'workers_r'
+                R = pairstatsTiled(X, df, 'Workers', what{2}, 'Threads', 1); %#ok<NASGU>
             case 'here'
                 [R, Z, T] = pairstatsTiled(X, df, 'Threads', 1, 'Tile', ceil(K / 8)); %#ok<ASGLU>
             case 'workers'

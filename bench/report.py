@@ -259,6 +259,8 @@ def main():
                      "one pairstats(X, df) call", one, f"≤ {1 / (0.6 * k):.2f} (speed-up ≥ {0.6 * k:.1f})" if k <= 4 else ""))
         rows.append((f"its data moving alone: X to {k} processes, results back (parcellfun, no pairstats)",
                      tiled.get(f"tiled/moving/{k}"), f"pairstatsTiled, 'Workers', {k}", tiled.get(f"tiled/workers/{k}"), ""))
+    rows.append((f"pairstatsTiled, 'Workers', 4, R alone ({size})", tiled.get("tiled/workers_r/4"),
+                 "one pairstats(X, df) call, R alone", tiled.get("tiled/one_r"), "≤ 0.42 (speed-up ≥ 2.4)"))
     cluster = tiled.get("cluster/3")
     rows.append((f"pairstatsTiled on 3 servers, one network ({size})", cluster,
                  "one pairstats(X, df) call", tiled.get("cluster/one"), ""))
