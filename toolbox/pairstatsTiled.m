@@ -13,7 +13,9 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %   pairstats(X, Y(:, J), df). Every entry of pairstats is computed from
 %   its own pair of columns alone, so R, Z and T have the bits of
 %   pairstats(X, df) (or pairstats(X, Y, df)) whatever the tile size, the
-%   number of workers or the cluster, and whichever worker ran a tile.
+%   number of workers or the cluster, and whichever worker ran a tile. (One
+%   exception, pairstats's own: where a NaN of the data meets a NaN that an
+%   operation makes, which NaN comes out is not fixed; see help pairstats.)
 %
 %   Options (name, value):
 %     'Tile', m        columns per tile; the last tile may be narrower. By
@@ -45,8 +47,15 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %   columns per tile), workers (their names), lost (names of workers lost
 %   during the call), seconds (the whole call), compute_seconds (the sum
 %   over the tiles of their pairstats time, measured on the servers; NaN
-%   for 'Workers') and send_seconds (the time to get X, Y and df to the
+%   otherwise) and send_seconds (the time to get X, Y and df to the
 %   servers).
+%
+%   Speed. One pairstats(X, df) call forms the cross sum of a pair once for
+%   (i, j) and (j, i); a tile forms those of its own columns, so the tiles
+%   of the form with X alone do up to twice the work of that call. And
+%   every result comes back to the calling process, 24 bytes an entry for
+%   R, Z and T (8 for R alone): through parcellfun at a few hundred MB/s,
+%   which bounds what 'Workers' gains, or through the servers' connections.
 %
 %   Faults. A worker that dies or is killed during the call does not lose
 %   the job: its tiles go to the other workers, with the warning
@@ -429,6 +438,9 @@ function state = cluster_workers(nets)
 % One entry per server: its network, its connection, its name.
 if ~iscell(nets)
     nets = {nets};
+end
+if isempty(nets)
+    fail('NotConnections', '''Cluster'' takes a connections object of pconnect or a cell array of them; it got none.');
 end
 state = struct('nets', {nets}, 'net', [], 'conn', {{}}, 'name', {{}});
 for n = 1:numel(nets)

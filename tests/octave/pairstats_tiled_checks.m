@@ -106,6 +106,10 @@ else
                   sprintf('Workers %d, Tile %d (%d tiles)', workers, rec.tile, rec.tiles));
         end
     end
+    for value = {5, {}, {'node1'}}
+        got = error_id(@() pairstatsTiled(X, df, 'Cluster', value{1}));
+        check(strcmp(got, 'numtbx:pairstatsTiled:NotConnections'), ['Cluster not given connections: ' got]);
+    end
     [R, Z, T] = pairstatsTiled(X, Y, df, 'Workers', 2, 'Tile', 10);
     check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'Workers 2, the form with Y');
 
