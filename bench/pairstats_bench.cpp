@@ -88,8 +88,8 @@ void BM_kernel(benchmark::State& state, PairKernel which)
     const pair_kernels::CrossKernel cross = which == PairKernel::Avx512 ? pair_kernels::cross_avx512
                                             : which == PairKernel::Avx2 ? pair_kernels::cross_avx2
                                                                         : pair_kernels::cross_baseline;
-    const size_t a = 256, panels = K / pair_kernels::PANEL;
-    std::vector<double> packed(K * N), sums(a * pair_kernels::PANEL);
+    const size_t a = 256, panels = (K + pair_kernels::PANEL - 1) / pair_kernels::PANEL;
+    std::vector<double> packed(panels * pair_kernels::PANEL * N), sums(a * pair_kernels::PANEL);
     const std::vector<double>& x = data();
     for (size_t c = 0; c < K; ++c)
         for (size_t i = 0; i < N; ++i)
@@ -102,7 +102,7 @@ void BM_kernel(benchmark::State& state, PairKernel which)
         }
     }
     state.counters["pair_elements_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * a * K * N, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * a * panels * pair_kernels::PANEL * N, benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_kernel, baseline, PairKernel::Baseline);
 BENCHMARK_CAPTURE(BM_kernel, avx2, PairKernel::Avx2);

@@ -11,5 +11,11 @@
 void pair_kernels::cross_avx512(const double* panels, size_t n, size_t a0, size_t a1, const double* panel,
                                 double* sums)
 {
-    cross_block<8, 2, 8>(panels, n, a0, a1, panel, sums);
+    cross_block<8, 3, 8>(panels, n, a0, a1, panel, sums);
+}
+
+void pair_kernels::correlations_avx512(const double* sums, size_t rows, double count, const double* ga,
+                                 const double* gb, double* forward, double* backward)
+{
+    correlations<8>(sums, rows, count, ga, gb, forward, backward);
 }

@@ -71,7 +71,7 @@ inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, co
 {
     using pair_kernels::PANEL;
     static_assert(PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
-    constexpr size_t ROWS = 128;
+    constexpr size_t ROWS = 64;
     for (size_t e = 0; e < (a1 - a0) * PANEL; ++e) sums[e] = 0.0;
     for (size_t i0 = 0; i0 < n; i0 += ROWS) {
         const size_t i1 = n - i0 < ROWS ? n : i0 + ROWS;
@@ -80,6 +80,51 @@ inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, co
                 tile<L, NV, MR>(panels + (a / PANEL) * PANEL * n + a % PANEL, i0, i1, panel + b,
                                 sums + (a - a0) * PANEL + b);
     }
+}
+
+// The correlations of one block against a panel, L lanes at a time. The
+// clamp is series_stats's: std::max(r, -1.0) is (r < -1) ? -1 : r and
+// std::min(m, 1.0) is (1 < m) ? 1 : m, so a NaN or a -0 stays.
+template <int L>
+inline void correlations(const double* sums, size_t rows, double count, const double* ga, const double* gb,
+                         double* forward, double* backward)
+{
+    using pair_kernels::PANEL;
+#if defined(__GNUC__)
+    typedef typename Lanes<L>::type V;
+    const V lo = V{} - 1.0, hi = V{} + 1.0;
+    for (size_t a = 0; a < rows; ++a) {
+#pragma GCC unroll 16
+        for (size_t b = 0; b < PANEL; b += L) {
+            const size_t e = a * PANEL + b;
+            const V c = *reinterpret_cast<const V*>(sums + e) / count;
+            const V g = *reinterpret_cast<const V*>(gb + b);
+            V f = (c / ga[a]) / g;
+            f = f < lo ? lo : f;
+            *reinterpret_cast<V*>(forward + e) = hi < f ? hi : f;
+            if (backward) {
+                V w = (c / g) / ga[a];
+                w = w < lo ? lo : w;
+                *reinterpret_cast<V*>(backward + e) = hi < w ? hi : w;
+            }
+        }
+    }
+#else
+    for (size_t a = 0; a < rows; ++a) {
+        for (size_t b = 0; b < PANEL; ++b) {
+            const size_t e = a * PANEL + b;
+            const double c = sums[e] / count;
+            double f = (c / ga[a]) / gb[b];
+            f = f < -1.0 ? -1.0 : f;
+            forward[e] = 1.0 < f ? 1.0 : f;
+            if (backward) {
+                double w = (c / gb[b]) / ga[a];
+                w = w < -1.0 ? -1.0 : w;
+                backward[e] = 1.0 < w ? 1.0 : w;
+            }
+        }
+    }
+#endif
 }
 
 }  // namespace

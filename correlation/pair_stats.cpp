@@ -60,10 +60,12 @@ private:
 
 // One matrix prepared for the kernels: its centred columns as packed panels
 // (the last one padded with zero columns), and the guarded standard
-// deviation of each column.
+// deviation of each column (the padding's 1).
 struct Centred {
     Centred(size_t columns, size_t n)
-        : columns(columns), panels(checked_product(round_up(columns, PANEL), n)), deviation(columns)
+        : columns(columns),
+          panels(checked_product(round_up(columns, PANEL), n)),
+          deviation(round_up(columns, PANEL), 1.0)
     {
     }
     size_t columns;
@@ -95,14 +97,14 @@ void centre(const double* x, size_t n, size_t k, Centred& into)
             std::fill(panel + i * PANEL + c1 % PANEL, panel + (i + 1) * PANEL, 0.0);
 }
 
-pair_kernels::CrossKernel kernel_of(PairKernel kernel)
+pair_kernels::Kernels kernels_of(PairKernel kernel)
 {
     if (kernel == PairKernel::Best) kernel = best_pair_kernel();
 #if defined(NUMTBX_PAIR_KERNELS_X86)
-    if (kernel == PairKernel::Avx512) return pair_kernels::cross_avx512;
-    if (kernel == PairKernel::Avx2) return pair_kernels::cross_avx2;
+    if (kernel == PairKernel::Avx512) return {pair_kernels::cross_avx512, pair_kernels::correlations_avx512};
+    if (kernel == PairKernel::Avx2) return {pair_kernels::cross_avx2, pair_kernels::correlations_avx2};
 #endif
-    return pair_kernels::cross_baseline;
+    return {pair_kernels::cross_baseline, pair_kernels::correlations_baseline};
 }
 
 // One unit of work: the columns [a0, a1) of the first matrix against the
@@ -113,23 +115,24 @@ struct Unit {
 };
 
 // r, z and t of the pairs (a, b), a0 <= a < a1, b0 <= b < b1, from their
-// cross sums, sums[(a - a0) * PANEL + b - b0]; with y = x only a <= b,
-// entry (a, b) and (b, a) each in its own order of the divisions.
-void finish(const double* sums, size_t a0, size_t a1, size_t b0, size_t b1, bool same, double count,
-            const double* gx, const double* gy, double df, const PairStatsOutputs& out, size_t ld)
+// cross sums; with y = x only a <= b, entry (a, b) and (b, a) each in its
+// own order of the divisions. forward and backward hold the block's r.
+void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_t a1, size_t b0, size_t b1,
+            bool same, double count, const double* gx, const double* gy, double df, const PairStatsOutputs& out,
+            size_t ld, double* forward, double* backward)
 {
+    k.correlations(sums, a1 - a0, count, gx + a0, gy + b0, forward, same ? backward : nullptr);
+    auto put = [&](size_t i, size_t j, double r) {
+        const size_t at = i + j * ld;
+        if (out.r) out.r[at] = r;
+        if (out.z) out.z[at] = fisher_z_of(r);
+        if (out.t) out.t[at] = student_t_of(r, df);
+    };
     for (size_t a = a0; a < a1; ++a) {
-        for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) {
-            const double sum = sums[(a - a0) * PANEL + (b - b0)];
-            for (int turn = 0; turn < (same && a != b ? 2 : 1); ++turn) {
-                const size_t i = turn ? b : a, j = turn ? a : b;
-                const double r = correlation_of_sums(sum, count, gx[i], gy[j]);
-                const size_t at = i + j * ld;
-                if (out.r) out.r[at] = r;
-                if (out.z) out.z[at] = fisher_z_of(r);
-                if (out.t) out.t[at] = student_t_of(r, df);
-            }
-        }
+        const size_t row = (a - a0) * PANEL - b0;
+        for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) put(a, b, forward[row + b]);
+        if (same)
+            for (size_t b = std::max(a + 1, b0); b < b1; ++b) put(b, a, backward[row + b]);
     }
 }
 
@@ -191,7 +194,7 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     if (p == 0 || q == 0 || n == 0) return;
     const size_t ld = out.ld ? out.ld : p;
     const double count = static_cast<double>(n);
-    const pair_kernels::CrossKernel cross = kernel_of(kernel);
+    const pair_kernels::Kernels kernels = kernels_of(kernel);
 
     // The work: blocks of x against runs of panels of y, with y = x only the
     // panels that reach the block's diagonal; the largest units first.
@@ -235,7 +238,7 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     std::atomic<size_t> next_unit(0);
     run_on_threads(threads, [&](unsigned) {
         try {
-            std::vector<double> sums(block * PANEL);
+            std::vector<double> sums(block * PANEL), forward(block * PANEL), backward(block * PANEL);
             for (size_t k; !failed && (k = next_unit++) < units.size();) {
                 const Unit u = units[k];
                 for (size_t panel = u.p0; panel < u.p1; ++panel) {
@@ -243,9 +246,9 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
                     // With y = x, the rows past the panel's diagonal are the
                     // other order of pairs formed elsewhere.
                     const size_t a1 = same ? std::min(u.a1, b0 + PANEL) : u.a1;
-                    cross(cx.panels.data(), n, u.a0, a1, cy.panels.data() + panel * PANEL * n, sums.data());
-                    finish(sums.data(), u.a0, std::min(a1, p), b0, b1, same, count, cx.deviation.data(),
-                           cy.deviation.data(), df, out, ld);
+                    kernels.cross(cx.panels.data(), n, u.a0, a1, cy.panels.data() + panel * PANEL * n, sums.data());
+                    finish(kernels, sums.data(), u.a0, std::min(a1, p), b0, b1, same, count, cx.deviation.data(),
+                           cy.deviation.data(), df, out, ld, forward.data(), backward.data());
                 }
             }
         } catch (...) {
