@@ -132,8 +132,8 @@ else
 
     % A worker process killed mid-job: the tiles run again on the others.
     randn('state', 21);
-    W = randn(2000, 3000);
-    [Rw, Zw, Tw] = pairstats(W, 1998);
+    W = randn(4000, 3000);
+    [Rw, Zw, Tw] = pairstats(W, 3998);
     killer = fullfile(scratch, 'killer.sh');
     write_file(killer, {
         '# Kills a worker of the Octave process $1 once it has used 0.6 s of CPU'
@@ -147,7 +147,7 @@ else
         'done'});
     system(sprintf('timeout 30 sh %s %d > /dev/null 2>&1 &', killer, getpid()));
     warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
-    [R, Z, T, rec] = pairstatsTiled(W, 1998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
+    [R, Z, T, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
     warning(warned);
     check(numel(rec.lost) == 1, sprintf('a killed worker is counted as lost (%d lost)', numel(rec.lost)));
     check(same_bits({R, Z, T}, {Rw, Zw, Tw}), 'a worker killed mid-job: complete, with the bits of one pairstats call');
