@@ -82,9 +82,12 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %
 %   Security. Connect with the package's TLS and SRP authentication (the
 %   default of pserver and pconnect; the SRP data come from
-%   parallel_generate_srp_data). A server started with use_tls = false
-%   takes commands from anyone who reaches its ports and runs them as the
-%   user it runs as, and the data travel in clear; pairstatsTiled asks
+%   parallel_generate_srp_data). That needs a build of the package with
+%   TLS: Debian's octave-parallel has none (pconnect answers "TLS not
+%   available"), and with it a cluster can only run without. A server
+%   started with use_tls = false takes commands from anyone who reaches
+%   its ports and runs them as the user it runs as, and the data travel in
+%   clear; pairstatsTiled asks
 %   each server how it was started and refuses such a server with
 %   numtbx:pairstatsTiled:InsecureServer before it sends it any data.
 %   'AllowInsecure', true lifts that, for a network that no one else can
