@@ -131,24 +131,35 @@ else
     rmpath(failing);
 
     % A worker process killed mid-job: the tiles run again on the others.
+    % The workers call pairstats through a wrapper that first leaves a file
+    % named after its process; the killer waits for one and kills that
+    % process while it is in its tile.
     randn('state', 21);
     W = randn(4000, 3000);
     [Rw, Zw, Tw] = pairstats(W, 3998);
+    marked = fullfile(scratch, 'marked');
+    mkdir(marked);
+    copyfile(which('pairstats'), fullfile(marked, ['pairstats_real.' mexext()]));
+    write_file(fullfile(marked, 'pairstats.m'), {
+        'function varargout = pairstats(varargin)'
+        sprintf('fclose(fopen(sprintf(''%s/started_%%d'', getpid()), ''w''));', marked)
+        '[varargout{1:nargout}] = pairstats_real(varargin{:});'
+        'end'});
     killer = fullfile(scratch, 'killer.sh');
     write_file(killer, {
-        '# Kills a worker of the Octave process $1 once it has used 0.6 s of CPU'
-        '# (past its start, into its tile); 15 s at most.'
-        'for i in $(seq 300); do'
-        '  for child in $(pgrep -P "$1" octave-cli); do'
-        '    ticks=$(awk ''{print $14 + $15}'' /proc/$child/stat 2>/dev/null)'
-        '    if [ "${ticks:-0}" -gt 60 ]; then kill -9 "$child"; exit 0; fi'
+        '# Kills the first worker to start a tile, 0.2 s into it; 20 s at most.'
+        'for i in $(seq 400); do'
+        '  for f in "$1"/started_*; do'
+        '    [ -e "$f" ] && sleep 0.2 && kill -9 "${f##*started_}" && exit 0'
         '  done'
         '  sleep 0.05'
         'done'});
-    system(sprintf('timeout 30 sh %s %d > /dev/null 2>&1 &', killer, getpid()));
+    addpath(marked);
+    system(sprintf('timeout 30 sh %s %s > /dev/null 2>&1 &', killer, marked));
     warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
     [R, Z, T, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
     warning(warned);
+    rmpath(marked);
     check(numel(rec.lost) == 1, sprintf('a killed worker is counted as lost (%d lost)', numel(rec.lost)));
     check(same_bits({R, Z, T}, {Rw, Zw, Tw}), 'a worker killed mid-job: complete, with the bits of one pairstats call');
     [~, children] = system(sprintf('pgrep -P %d octave-cli', getpid()));
