@@ -26,8 +26,11 @@ constexpr size_t MAX_BLOCK_COLUMNS = 256;
 // Panels per unit at most: units small enough to share among the threads.
 constexpr size_t UNIT_PANELS = 8;
 // Pair-elements (one product and one sum) that make a thread worth
-// starting: some 1 ms of one core's work.
+// starting: some 0.3 ms of one core's work.
 constexpr double WORK_PER_THREAD = 4.0e6;
+// What finishing one entry (its divisions, clamp and stores) costs, in
+// pair-elements.
+constexpr double FINISH_WORK = 16.0;
 
 size_t round_up(size_t v, size_t m)
 {
@@ -180,7 +183,7 @@ const char* pair_kernel_name(PairKernel kernel)
 unsigned pair_stats_threads(size_t p, size_t q, size_t n, bool same)
 {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    double work = static_cast<double>(p) * static_cast<double>(q) * static_cast<double>(n);
+    double work = static_cast<double>(p) * static_cast<double>(q) * (static_cast<double>(n) + FINISH_WORK);
     if (same) work = work / 2;
     const double worth = std::max(1.0, work / WORK_PER_THREAD);
     return worth < hardware ? static_cast<unsigned>(worth) : hardware;

@@ -36,5 +36,5 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
                 const PairStatsOutputs& out, unsigned threads, PairKernel kernel = PairKernel::Best);
 
 // The thread count pair_stats is worth: the hardware threads, fewer when the
-// work would give each less than about a millisecond.
+// work would give each less than some 0.3 ms of one core.
 unsigned pair_stats_threads(size_t p, size_t q, size_t n, bool same);

@@ -60,6 +60,20 @@ std::vector<Call> make_calls(int per_plugin)
         }
         calls.push_back({1, "pairstat(" + row(x) + ", " + row(y) + ", " + lit(std::floor(u(1, 50))) + ")"});
     }
+    // pairstats on enough columns for several units of work, so on several
+    // threads (the Windows build's thread runtime among them): X against Y,
+    // and X alone.
+    auto matrix = [&](int n, int k) {
+        std::string m = "[";
+        for (int r = 0; r < n; ++r) {
+            std::vector<double> v(k);
+            for (double& e : v) e = u(-10, 10);
+            m += (r ? "; " : "") + row(v);
+        }
+        return m + "]";
+    };
+    calls.push_back({3, "pairstats(" + matrix(3, 10) + ", " + matrix(3, 400) + ", 1, 'Threads', 3)"});
+    calls.push_back({1, "pairstats(" + matrix(2, 200) + ", 1, 'Threads', 4)"});
     return calls;
 }
 
@@ -93,6 +107,7 @@ bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>
         while (i < calls.size() && length + calls[i].text.size() < 30000) {
             std::string c = calls[i].text;
             if (calls[i].nout == 2) c = "[a, b] = " + c;
+            if (calls[i].nout == 3) c = "[a, b, c] = " + c;
             length += c.size() + 3;
             args.push_back(c);
             ++i;
@@ -155,7 +170,7 @@ int main(int argc, char** argv)
         std::printf("DIFFER %s\n  stand-in host: %s\n  Windows:       %s\n  Octave:        %s\n", calls[i].text.c_str(),
                     linux_out[i].c_str(), win_out[i].c_str(), octave_out[i].c_str());
     }
-    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of six plug-ins)%s\n", same,
+    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of six plug-ins, 2 of pairstats on several threads)%s\n", same,
                 calls.size(), argv[1], errors ? ", some ending in an error" : "");
     return same == calls.size() && errors == 0 ? 0 : 1;
 }
