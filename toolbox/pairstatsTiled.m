@@ -122,7 +122,10 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %       R = pairstatsTiled(X, 498, 'Workers', 4, 'Progress', true);
 %       isequal(R, pairstats(X, 498))   % true, to the bit
 %
-%   See also pairstats, pairstat, parcellfun, pconnect, pserver.
+%   The parallel package's own help (after pkg load parallel): parcellfun,
+%   pserver, pconnect.
+%
+%   See also pairstats, pairstat.
 
 started = tic();
 [X, Y, df, opt] = parse_inputs(X, varargin);
