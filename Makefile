@@ -6,6 +6,7 @@
 # make check-asan       the stand-in host, plug-ins and tests under ASan and UBSan (build/asan)
 # make fuzz SECONDS=N   the random driver, then libFuzzer, N seconds each, and the script driver N/2 (build/fuzz)
 # make check-fp-flags   the plug-ins and crmath built with FP_CHECK_FLAGS (GCC, Clang) give the normal bits
+# make check-cluster    pairstatsTiled on three parallel-package servers in network namespaces (root)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -13,7 +14,7 @@ CMAKE ?= cmake
 PYTHON ?= /usr/bin/python3
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all configure check check-math-full demo octave-demo octave-pkg dist bench accuracy clean check-asan fuzz check-fp-flags
+.PHONY: all configure check check-math-full check-cluster demo octave-demo octave-pkg dist bench accuracy clean check-asan fuzz check-fp-flags
 
 # Every make configures again (a fraction of a second), so a host installed
 # since the last run is found; a configure that fails leaves no cache behind.
@@ -45,6 +46,12 @@ octave-pkg: configure
 # 10^8 random inputs per function against LLVM's libc, and the hard cases
 check-math-full: all
 	$(CMAKE) --build $(BUILD) --target check-math-full
+
+# Three pserver of Octave's parallel package, each in a network namespace of
+# its own, and pairstatsTiled across them (tests/cluster/cluster_check.sh).
+check-cluster: all
+	@test -d $(BUILD)/toolbox-octave || { echo "check-cluster needs the Octave build (octave, liboctave-dev)"; exit 1; }
+	tests/cluster/cluster_check.sh $(BUILD)/toolbox-octave
 
 demo: all
 	@sh examples/demo.sh $(BUILD)/bin/mexhost

@@ -142,6 +142,35 @@ def octave_peers(build):
     return times
 
 
+def tiled_figures(build):
+    """pairstatsTiled: bench/pairstats_tiled_bench.m ('Workers') in Octave, and
+    bench/cluster_bench.m on the three servers of tests/cluster/cluster_check.sh
+    (as root only: network namespaces), in ns."""
+    octave = shutil.which("octave-cli")
+    toolbox = os.path.abspath(os.path.join(build, "toolbox-octave"))
+    if not octave or not os.path.isdir(toolbox):
+        return {}
+    runs = [("pairstatsTiled with 'Workers'", [octave, "--no-gui", "--norc", "--quiet", "--eval",
+             f"addpath('{HERE}'); pairstats_tiled_bench('{toolbox}')"])]
+    if hasattr(os, "geteuid") and os.geteuid() == 0 and shutil.which("ip"):
+        runs.append(("pairstatsTiled on three servers",
+                     [os.path.join(HERE, "..", "tests", "cluster", "cluster_check.sh"), toolbox, HERE, "cluster_bench"]))
+    else:
+        print("pairstatsTiled on a cluster: not measured (needs root for its network namespaces)", file=sys.stderr)
+    times = {}
+    for what, command in runs:
+        print("running", what, file=sys.stderr, flush=True)
+        run = subprocess.run(command, capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"{what} failed:\n{run.stdout}{run.stderr}", file=sys.stderr)
+            continue
+        for line in run.stdout.splitlines():
+            if line.startswith("bench: "):
+                key, value = line[len("bench: "):].split()
+                times[key] = float(value)
+    return times
+
+
 def machine():
     try:
         out = subprocess.run(["lscpu"], capture_output=True, text=True).stdout
@@ -177,6 +206,7 @@ def main():
     print("running numpy corrcoef on K = 2000 series", file=sys.stderr, flush=True)
     corrcoef_k = corrcoef_peer()
     oct_ = octave_peers(build)
+    tiled = tiled_figures(build)
 
     rows = []  # (what, ours, peer name, peer, goal)
     for n in SIZES:
@@ -253,6 +283,23 @@ def main():
     for f, key, what in crmath_sets:
         rows.append((f"4096 calls of our {f}, x in {what}", gb.get(f"run/{f}_crmath_{key}"),
                      f"the C library's {f}", gb.get(f"run/{f}_libc_{key}"), "≤ 1.5"))
+    one = tiled.get("tiled/one")
+    size = "K = 4000, n = 1000, one thread per process"
+    rows.append((f"the tiles of pairstatsTiled one after the other, one process ({size})", tiled.get("tiled/here"),
+                 "one pairstats(X, df) call", one, ""))
+    for k in (1, 2, 4, 8):
+        rows.append((f"pairstatsTiled, 'Workers', {k} ({size})", tiled.get(f"tiled/workers/{k}"),
+                     "one pairstats(X, df) call", one, f"≤ {1 / (0.6 * k):.2f} (speed-up ≥ {0.6 * k:.1f})" if k <= 4 else ""))
+        rows.append((f"its data moving alone: X to {k} processes, results back (parcellfun, no pairstats)",
+                     tiled.get(f"tiled/moving/{k}"), f"pairstatsTiled, 'Workers', {k}", tiled.get(f"tiled/workers/{k}"), ""))
+    rows.append((f"pairstatsTiled, 'Workers', 4, R alone ({size})", tiled.get("tiled/workers_r/4"),
+                 "one pairstats(X, df) call, R alone", tiled.get("tiled/one_r"), "≤ 0.42 (speed-up ≥ 2.4)"))
+    cluster = tiled.get("cluster/3")
+    rows.append((f"pairstatsTiled on 3 servers, one network ({size})", cluster,
+                 "one pairstats(X, df) call", tiled.get("cluster/one"), ""))
+    rows.append(("its data moving: X to the 3 servers", tiled.get("cluster/send"), "pairstatsTiled on 3 servers", cluster, ""))
+    rows.append(("its computing: pairstats on the servers, summed over the tiles", tiled.get("cluster/compute"),
+                 "pairstatsTiled on 3 servers", cluster, ""))
 
     print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.\n")
     print("| measured | time | peer | peer time | ours / peer | goal |")

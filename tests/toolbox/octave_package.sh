@@ -22,6 +22,7 @@ case "$mode" in
     # From the repository root, as a user working in the source tree.
     run "cd('$octave_tests/../..'); $setup pkg('load', 'numtbx'); addpath('$octave_tests');
          if ~strncmp(which('pairstat'), '$place', numel('$place')), disp('FAIL: pairstat is not the installed one'); exit(1); end
+         if ~strncmp(which('pairstatsTiled'), '$place', numel('$place')), disp('FAIL: no pairstatsTiled in the package'); exit(1); end
          exit(run_octave_tests('', '$cases', 'installed package (pkg install)'))"
     installed=$(ls -d "$place"/share/numtbx-*)
     sh "$here/shipped_docs.sh" "installed package" "$installed" "$installed"
@@ -30,6 +31,7 @@ case "$mode" in
     tar xzf "$tarball" -C "$place"
     source_dir=$(ls -d "$place"/numtbx-*)
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
+    [ -f "$place/toolbox/pairstatsTiled.m" ] || { echo "FAIL: numtbx_build wrote no pairstatsTiled.m"; exit 1; }
     run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases', 'numtbx_build output'))"
     ;;
 esac

@@ -1,0 +1,172 @@
+function status = cluster_check()
+% The client side of make check-cluster (cluster_check.sh starts the servers
+% and kills one when asked). Returns 0 when every check passed.
+%
+% Expected values are the bits of one pairstats call in this process.
+pkg load parallel
+P = getenv('NUMTBX_CLUSTER_PREFIX');
+work = getenv('NUMTBX_CLUSTER_WORK');
+host = @(n) sprintf('%s-n%d', P, n);
+if strcmp(getenv('NUMTBX_CLUSTER_TLS'), '1')
+    opts = struct('use_tls', true, ...
+                  'password_file', fullfile(work, 'srp', 'parallel-srp-data', 'client', 'user_passwd'));
+    insecure = {};
+else
+    opts = struct('use_tls', false);
+    insecure = {'AllowInsecure', true};
+end
+toolbox = fileparts(which('pairstats'));
+failed = 0;
+passed = 0;
+
+% K = 3000 series of n = 500, with NaN, an infinity and constant columns.
+randn('state', 22);
+X = randn(500, 3000);
+X(:, 7) = 3;
+X(17, 100) = NaN;
+X(3, 2000) = Inf;
+X(:, 2999) = X(:, 11) * 2 + 1;
+df = 498;
+[R0, Z0, T0] = pairstats(X, df);
+
+% 1. One network of the three servers, several tilings; and the form with Y.
+c = pconnect({host(1), host(2), host(3)}, opts);
+for tile = [3000, 1000, 250, 77]
+    [R, Z, T, rec] = pairstatsTiled(X, df, 'Cluster', c, 'Tile', tile, insecure{:});
+    check(same_bits({R, Z, T}, {R0, Z0, T0}) && isempty(rec.lost), ...
+          sprintf('three servers on one network, Tile %d (%d tiles): bits of one pairstats call', tile, rec.tiles));
+end
+printf('data moving: %.2f s to send X to 3 servers; computing: %.2f s of pairstats on the servers, %.2f s in all\n', ...
+       rec.send_seconds, rec.compute_seconds, rec.seconds);
+R = pairstatsTiled(X, df, 'Cluster', c, insecure{:});
+check(same_bits({R}, {R0}), 'three servers, the default tile, R alone');
+Xa = X(:, 1:700);
+Xb = X(:, 701:end);
+[Rab, Zab, Tab] = pairstats(Xa, Xb, df);
+[R, Z, T] = pairstatsTiled(Xa, Xb, df, 'Cluster', c, 'Tile', 300, insecure{:});
+check(same_bits({R, Z, T}, {Rab, Zab, Tab}), 'three servers, the form with Y, Tile 300');
+check_servers_clean(c, 2:4);
+sclose(c);
+
+% 2. Each server a network of its own; the second is killed when the job
+% has its first tile back, and its tiles go to the other two.
+cs = {pconnect({host(1)}, opts), pconnect({host(2)}, opts), pconnect({host(3)}, opts)};
+printf('kill n2 at the first tile\n');
+fflush(stdout);
+[R, Z, T, rec] = pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 60, 'Threads', 1, 'Progress', true, insecure{:});
+check(isequal(rec.lost, {host(2)}), sprintf('the killed server is the one lost (lost: %s)', strjoin(rec.lost, ', ')));
+check(same_bits({R, Z, T}, {R0, Z0, T0}), 'one server killed mid-job: the result is complete, with the bits of one pairstats call');
+R = pairstatsTiled(X, df, 'Cluster', cs([1 3]), 'Tile', 500, insecure{:});
+check(same_bits({R}, {R0}), 'the two servers left, again');
+check_servers_clean(cs{1}, 2);
+check_servers_clean(cs{3}, 2);
+sclose(cs{1});
+sclose(cs{3});
+
+% 3. A server without TLS is refused before it gets any data.
+c4 = pconnect({host(4)}, struct('use_tls', false));
+try
+    pairstatsTiled(X, df, 'Cluster', c4);
+    check(false, 'a server without TLS is refused (it was not)');
+catch err
+    check(strcmp(err.identifier, 'numtbx:pairstatsTiled:InsecureServer') && ~isempty(strfind(err.message, host(4))), ...
+          ['a server without TLS is refused: ' err.message]);
+end
+check_servers_clean(c4, 2);
+
+% 4. The last server lost: a clear error, not a hang.
+printf('kill n4 at the first tile\n');
+fflush(stdout);
+try
+    pairstatsTiled(X, df, 'Cluster', c4, 'Tile', 60, 'Threads', 1, 'Progress', true, 'AllowInsecure', true);
+    check(false, 'the call fails when no server is left (it did not)');
+catch err
+    check(strcmp(err.identifier, 'numtbx:pairstatsTiled:NoWorkerLeft'), ['no server left: ' err.message]);
+end
+
+% 5. A server whose pairstats gives tiles of the wrong size: the call ends
+% with TileSize, and nothing of it runs on after it on either server.
+broken = fullfile(work, 'broken');
+mkdir(broken);
+fid = fopen(fullfile(broken, 'pairstats.m'), 'w');
+fprintf(fid, 'function [R, Z, T] = pairstats(X, Y, df, varargin)\n');
+fprintf(fid, 'pause(0.5); R = zeros(size(X, 2) + 1, size(Y, 2)); Z = R; T = R;\n');
+fprintf(fid, 'end\n');
+fclose(fid);
+system(['chmod -R a+rX ' broken]);
+cs = {pconnect({host(1)}, opts), pconnect({host(3)}, opts)};
+reval(['addpath(''' broken ''');'], cs{2}(2));
+try
+    pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 100, insecure{:});
+    check(false, 'a tile of the wrong size ends the call (it did not)');
+catch err
+    check(strcmp(err.identifier, 'numtbx:pairstatsTiled:TileSize') && ~isempty(strfind(err.message, host(3))), ...
+          ['a tile of the wrong size: ' err.message]);
+end
+for k = 1:2
+    try
+        info = network_get_info(cs{k});
+        open = info(2).open;
+    catch
+        open = false;  % "network is closed"
+    end
+    if open
+        check_servers_clean(cs{k}, 2);
+        sclose(cs{k});
+    else
+        % closed by pairstatsTiled, with a tile still running there: its
+        % session on the server ends
+        node = sprintf('%sn%d', P, 2 * k - 1);
+        count = 0;
+        for i = 1:100
+            [~, pids] = system(['ip netns pids ' node]);
+            count = numel(strsplit(strtrim(pids)));
+            if count <= 1
+                break;
+            end
+            pause(0.1);
+        end
+        check(count == 1, sprintf('a network closed on the error: %s is back to its one process (%d)', host(2 * k - 1), count));
+    end
+end
+
+printf('cluster checks: %d passed, %d failed\n', passed, failed);
+status = double(failed > 0 || passed == 0);
+
+    function check(ok, what)
+        if ok
+            passed = passed + 1;
+            printf('ok: %s\n', what);
+        else
+            failed = failed + 1;
+            printf('FAIL: %s\n', what);
+        end
+        fflush(stdout);
+    end
+
+    function check_servers_clean(conns, where)
+        % Nothing of a call stays on a server: no variable of it, not the
+        % toolbox folder on the path.
+        info = network_get_info(conns);
+        for k = where
+            reval(['psend({who(), any(strcmp(strsplit(path(), pathsep()), ''' toolbox ''')), ' ...
+                   'getenv(''HOSTNAME'')}, sockets(1));'], conns(k));
+            left = precv(conns(k));
+            names = left{1};
+            ours = names(strncmp(names, 'numtbx_', 7));
+            check(isempty(ours) && ~left{2}, sprintf('server %s keeps nothing of the calls %s', info(k).peername, strjoin(ours, ' ')));
+        end
+    end
+end
+
+function ok = same_bits(got, want)
+% Every bit alike, but any NaN for NaN: which NaN comes out where a NaN of
+% the data meets one that an operation makes is not fixed (pairstats' help).
+ok = true;
+for k = 1:numel(want)
+    a = got{k};
+    b = want{k};
+    ok = ok && isequal(size(a), size(b)) && ...
+         all(typecast(a(:), 'uint64') == typecast(b(:), 'uint64') | (isnan(a(:)) & isnan(b(:))));
+end
+end

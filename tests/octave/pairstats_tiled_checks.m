@@ -1,0 +1,229 @@
+function status = pairstats_tiled_checks(toolbox_dir)
+% pairstatsTiled in Octave: in the calling process and on parcellfun
+% workers of the parallel package (the cluster has make check-cluster).
+% Expected values are the bits of one pairstats call. Returns 0 when every
+% check passed.
+addpath(toolbox_dir);
+have_parallel = true;
+try
+    pkg('load', 'parallel');
+catch
+    have_parallel = false;
+end
+scratch = tempname();
+mkdir(scratch);
+cleanup = onCleanup(@() remove_folder(scratch));
+[passed, failed] = deal(0, 0);
+
+% K = 300 series of n = 200, with NaN, infinities and constant columns.
+randn('state', 20);
+X = randn(200, 300);
+X(:, 5) = -2;
+X(9, 40) = NaN;
+X(1, 77) = -Inf;
+X(:, 299) = X(:, 3) * 4 - 1;
+Y = randn(200, 45);
+Y(:, 2) = 0;
+df = 198;
+[R0, Z0, T0] = pairstats(X, df);
+[Ry, Zy, Ty] = pairstats(X, Y, df);
+
+% In the calling process: any tiling gives the bits of one call.
+for tile = [300, 1, 7, 64, 299, 1000]
+    [R, Z, T, rec] = pairstatsTiled(X, df, 'Tile', tile);
+    check(same_bits({R, Z, T}, {R0, Z0, T0}), sprintf('this process, Tile %d (%d tiles)', tile, rec.tiles));
+end
+[R, Z, T] = pairstatsTiled(X, Y, df, 'Tile', 8, 'Threads', 3);
+check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'this process, the form with Y, Tile 8, Threads 3');
+check(same_bits({pairstatsTiled(X, df, 'Tile', 50)}, {R0}), 'this process, R alone');
+x1 = X(:, 1);
+[r1, z1, t1] = pairstats(x1, df);
+[r, z, t] = pairstatsTiled(x1, df, 'Tile', 5);
+check(same_bits({r, z, t}, {r1, z1, t1}), 'K = 1');
+
+% Progress: a line per tile, tiles done out of all and the time.
+text = evalc('pairstatsTiled(X, df, ''Tile'', 100, ''Progress'', true);');
+check(~isempty(regexp(text, 'pairstatsTiled: 1 of 3 tiles, [0-9.]+ s', 'once')) && ...
+      ~isempty(regexp(text, 'pairstatsTiled: 3 of 3 tiles, [0-9.]+ s', 'once')), 'Progress lines');
+check(isempty(evalc('pairstatsTiled(X, df, ''Tile'', 100);')), 'no output without Progress');
+
+% Errors, each with its identifier, before any work.
+bad = {
+    {X},                                   'NumInputs'
+    {X, Y, df, 4},                         'NumInputs'
+    {single(X), df},                       'NotRealDouble'
+    {X, complex(Y), df},                   'NotRealDouble'
+    {X, sparse(1)},                        'NotRealDouble'
+    {X, int8(df)},                         'NotRealDouble'
+    {zeros(200, 0), df},                   'Empty'
+    {X, [], df},                           'Empty'
+    {X, Y(1:10, :), df},                   'RowMismatch'
+    {X, df, 'Tile', 0},                    'OptionValue'
+    {X, df, 'Tile', 2.5},                  'OptionValue'
+    {X, df, 'Workers', -1},                'OptionValue'
+    {X, df, 'Threads', Inf},               'OptionValue'
+    {X, df, 'Progress', 'yes'},            'OptionValue'
+    {X, df, 'Tile'},                       'OptionValue'
+    {X, df, 'Tiles', 4},                   'OptionName'
+    {X, df, 'Workers', 2, 'Cluster', {}},  'WorkersAndCluster'
+    };
+for k = 1:size(bad, 1)
+    id = ['numtbx:pairstatsTiled:' bad{k, 2}];
+    got = error_id(@() pairstatsTiled(bad{k, 1}{:}));
+    check(strcmp(got, id), sprintf('error case %d: %s (got %s)', k, id, got));
+end
+
+% A tile of the wrong size is not placed: a pairstats that drops a column.
+broken = fullfile(scratch, 'broken');
+mkdir(broken);
+write_file(fullfile(broken, 'pairstats.m'), {
+    'function [R, Z, T] = pairstats(X, Y, df, varargin)'
+    'R = zeros(size(X, 2), size(Y, 2) - 1); Z = R; T = R;'
+    'end'});
+addpath(broken);
+got = error_id(@() pairstatsTiled(X, df, 'Tile', 10));
+check(strcmp(got, 'numtbx:pairstatsTiled:TileSize'), ['a short tile in this process: ' got]);
+if have_parallel
+    got = error_id(@() pairstatsTiled(X, df, 'Tile', 10, 'Workers', 2));
+    check(strcmp(got, 'numtbx:pairstatsTiled:TileSize'), ['a short tile from a worker: ' got]);
+end
+rmpath(broken);
+
+if ~have_parallel
+    got = error_id(@() pairstatsTiled(X, df, 'Workers', 2));
+    check(strcmp(got, 'numtbx:pairstatsTiled:NoParallelPackage'), ['Workers without the parallel package: ' got]);
+    missing_host('the parallel package (octave-parallel): no Workers checks');
+else
+    % Worker counts and tilings.
+    for workers = [1, 2, 3]
+        for tile = [0, 13, 300]
+            options = {'Workers', workers};
+            if tile > 0
+                options = [options, {'Tile', tile}]; %#ok<AGROW>
+            end
+            [R, Z, T, rec] = pairstatsTiled(X, df, options{:});
+            check(same_bits({R, Z, T}, {R0, Z0, T0}), ...
+                  sprintf('Workers %d, Tile %d (%d tiles)', workers, rec.tile, rec.tiles));
+        end
+    end
+    for value = {5, {}, {'node1'}}
+        got = error_id(@() pairstatsTiled(X, df, 'Cluster', value{1}));
+        check(strcmp(got, 'numtbx:pairstatsTiled:NotConnections'), ['Cluster not given connections: ' got]);
+    end
+    [R, Z, T] = pairstatsTiled(X, Y, df, 'Workers', 2, 'Tile', 10);
+    check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'Workers 2, the form with Y');
+
+    % An error on a worker ends the call with its text.
+    failing = fullfile(scratch, 'failing');
+    mkdir(failing);
+    write_file(fullfile(failing, 'pairstats.m'), {
+        'function [R, Z, T] = pairstats(varargin)'
+        'error(''no memory for this tile'');'
+        'end'});
+    addpath(failing);
+    try
+        pairstatsTiled(X, df, 'Workers', 2, 'Tile', 100);
+        check(false, 'an error on a worker ends the call (it did not)');
+    catch err
+        % (parcellfun hands the error handler a text of its own, not the tile's)
+        check(strcmp(err.identifier, 'numtbx:pairstatsTiled:WorkerError'), ['an error on a worker: ' err.message]);
+    end
+    rmpath(failing);
+
+    % A worker process killed mid-job: the tiles run again on the others.
+    % The workers call pairstats through a wrapper that first leaves a file
+    % named after its process; the killer waits for one and kills that
+    % process while it is in its tile.
+    randn('state', 21);
+    W = randn(4000, 3000);
+    [Rw, Zw, Tw] = pairstats(W, 3998);
+    marked = fullfile(scratch, 'marked');
+    mkdir(marked);
+    copyfile(which('pairstats'), fullfile(marked, ['pairstats_real.' mexext()]));
+    write_file(fullfile(marked, 'pairstats.m'), {
+        'function varargout = pairstats(varargin)'
+        sprintf('fclose(fopen(sprintf(''%s/started_%%d'', getpid()), ''w''));', marked)
+        '[varargout{1:nargout}] = pairstats_real(varargin{:});'
+        'end'});
+    killer = fullfile(scratch, 'killer.sh');
+    write_file(killer, {
+        '# Kills the first worker to start a tile, 0.2 s into it; 20 s at most.'
+        'for i in $(seq 400); do'
+        '  for f in "$1"/started_*; do'
+        '    [ -e "$f" ] && sleep 0.2 && kill -9 "${f##*started_}" && exit 0'
+        '  done'
+        '  sleep 0.05'
+        'done'});
+    addpath(marked);
+    system(sprintf('timeout 30 sh %s %s > /dev/null 2>&1 &', killer, marked));
+    warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
+    [R, Z, T, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
+    warning(warned);
+    rmpath(marked);
+    check(numel(rec.lost) == 1, sprintf('a killed worker is counted as lost (%d lost)', numel(rec.lost)));
+    check(same_bits({R, Z, T}, {Rw, Zw, Tw}), 'a worker killed mid-job: complete, with the bits of one pairstats call');
+    [~, children] = system(sprintf('pgrep -P %d octave-cli', getpid()));
+    check(isempty(strtrim(children)), 'no worker process runs on after the call');
+end
+
+% The help: the options, why not to allow insecure servers, MATLAB's pools.
+text = help('pairstatsTiled');
+words = {'PAIRSTATSTILED', '''Tile''', '''Workers''', '''Cluster''', '''Progress''', 'AllowInsecure', ...
+         'use_tls = false', 'parfor', 'cannot be', 'NoWorkerLeft', 'TileSize', 'octave-parallel'};
+missing = words(cellfun(@(w) isempty(strfind(text, w)), words));
+check(isempty(missing), ['the help names ' strjoin(missing, ', ')]);
+check(~isempty(strfind(help('Contents'), 'pairstatsTiled')), 'Contents lists pairstatsTiled');
+
+printf('pairstatsTiled checks: %d passed, %d failed\n', passed, failed);
+status = double(failed > 0 || passed == 0);
+
+    function check(ok, what)
+        if ok
+            passed = passed + 1;
+        else
+            failed = failed + 1;
+            printf('FAIL: %s\n', what);
+        end
+    end
+end
+
+function missing_host(what)
+printf('skipped: %s\n', what);
+if strcmp(getenv('CI'), 'true')
+    error('CI=true: %s', what);
+end
+end
+
+function id = error_id(f)
+id = '(no error)';
+try
+    f();
+catch err
+    id = err.identifier;
+end
+end
+
+function ok = same_bits(got, want)
+% Every bit alike, but any NaN for NaN: which NaN comes out where a NaN of
+% the data meets one that an operation makes is not fixed (pairstats' help).
+ok = true;
+for k = 1:numel(want)
+    a = got{k};
+    b = want{k};
+    ok = ok && isequal(size(a), size(b)) && ...
+         all(typecast(a(:), 'uint64') == typecast(b(:), 'uint64') | (isnan(a(:)) & isnan(b(:))));
+end
+end
+
+function write_file(name, lines)
+fid = fopen(name, 'w');
+fprintf(fid, '%s\n', lines{:});
+fclose(fid);
+end
+
+function remove_folder(folder)
+if exist(folder, 'dir')
+    confirm_recursive_rmdir(false, 'local');
+    rmdir(folder, 's');
+end
+end
