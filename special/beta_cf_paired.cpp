@@ -36,10 +36,14 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
         const double q2 = a + 2.0 * m;
         const double q3 = a + (2.0 * m + 1.0);
         const double even = (m * (b - m)) * x;  // e(2m) times q1 q2
-        const double g = (((a + (m - 1.0)) * (s + (m - 1.0))) * even * x) / ((q0 * q1) * (q1 * q2));
         // (1 + e(2m + 1)) q2 q3, from lam: positive for every m >= 1 here.
         const double odd = (a * (1.0 + m * (3.0 - x0)) + m * (2.0 + m * (4.0 - x0))) + lm * ((a + m) * (1.0 + m / s));
-        const double beta = (odd * q1 + even * q3) / ((q1 * q2) * q3);
+        // beta = (odd q1 + even q3) / (q1 q2 q3), g = (a + m - 1)(s + m - 1) even x / (q0 q1 q1 q2),
+        // over one division.
+        const double q12 = q1 * q2;
+        const double inv = 1.0 / ((q12 * q3) * (q0 * q1));
+        const double beta = ((odd * q1 + even * q3) * (q0 * q1)) * inv;
+        const double g = ((((a + (m - 1.0)) * (s + (m - 1.0))) * even * x) * q3) * inv;
         d = floored(beta + g * d);
         c = floored(beta + g / c);
         d = 1.0 / d;

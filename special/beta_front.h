@@ -4,7 +4,8 @@
 //      pref = sqrt(a b / (2 pi (a + b))),
 //      e = a L(x/x0 - 1) + b L(y/y0 - 1) + mu(a + b) - mu(a) - mu(b),
 //    L(u) = ln(1 + u) - u, x/x0 - 1 = -lam/a and y/y0 - 1 = lam/b: no
-//    cancellation between a ln x, b ln y and ln B(a, b), however large;
+//    cancellation between a ln x, b ln y and ln B(a, b), however large
+//    (p.alnx and p.blny are not read);
 //  - one shape p >= 10, the other q < 10:
 //      e = p ln w + q ln z + q ln(p + q) + (p - 1/2) L(q/p) - q/(2p)
 //          + mu(p + q) - mu(p) - ln Gamma(q);

@@ -20,8 +20,13 @@ double incomplete_beta(double x, double a, double b)
     // its logarithm and lam come from the exact one.
     const bool x_exact = x < 0.5;
     const double y = 1.0 - x;
-    const TwoDouble lnx = x_exact ? td_log(x) : td_log1p({-y, 0.0});
-    const TwoDouble lny = x_exact ? td_log1p({-x, 0.0}) : td_log(y);
+    // a ln x and b ln y enter the front factor only where a shape is below
+    // 10 (beta_front.h); the logarithms are not taken otherwise.
+    TwoDouble alnx{0.0, 0.0}, blny{0.0, 0.0};
+    if (a < 10.0 || b < 10.0) {
+        alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
+        blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
+    }
     const TwoDouble s = td_sum(a, b);
     TwoDouble lam;
     if (x_exact) {
@@ -35,6 +40,6 @@ double incomplete_beta(double x, double a, double b)
         const TwoDouble r = td_sum(sy.hi, -b);
         lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
-    const BetaPoint p{x, y, td_mul(lnx, a), td_mul(lny, b), lam};
+    const BetaPoint p{x, y, alnx, blny, lam};
     return incomplete_beta_pair(a, b, p).lower;
 }

@@ -6,10 +6,17 @@
 
 namespace {
 
+// Where exp(e) times the largest the rest can be (pref (a + b + 2) / a,
+// with a margin of 100 for the fraction) is below the least subnormal,
+// the value is 0 without the fraction.
+constexpr double UNDERFLOW_FROM = -760.0;
+constexpr double CHECK_BELOW = -700.0;
+
 // I_x(a, b) for x below the switch point.
 double lower_tail(double a, double b, const BetaPoint& p)
 {
     const FrontFactor f = beta_front(a, b, p);
+    if (f.e.hi < CHECK_BELOW && f.e.hi + crmath::log(f.pref * (((a + b) + 2.0) / a)) < UNDERFLOW_FROM) return 0.0;
     const double cf = beta_cf_paired(a, b, p.x, p.lam);
     return ((f.pref * crmath::exp(f.e.hi)) * (1.0 + f.e.lo)) * (cf / a);
 }
