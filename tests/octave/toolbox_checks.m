@@ -3,7 +3,7 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_elementwise(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
 end
 
@@ -36,6 +36,29 @@ if isempty(strfind(help('pairstat'), 'one 1-by-3 row'))
 end
 ok = isempty(problems);
 what = ['help of the plug-ins: ' strjoin(problems, '; ')];
+end
+
+function [ok, what] = help_of_elementwise(cases_dir)
+% ibeta and tprob: an H1 line, every identifier of their table, and the
+% elementwise rule in place of the first-element one.
+problems = {};
+for name = {'ibeta', 'tprob'}
+    name = name{1}; %#ok<FXSET>
+    text = help(name);
+    if ~strncmp(strtrim(text), upper(name), numel(name))
+        problems{end + 1} = [name ': no H1 line']; %#ok<AGROW>
+    end
+    for id = expected_errors(fullfile(cases_dir, [name '.tsv']), 'id: ')
+        if isempty(strfind(text, id{1}))
+            problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
+        end
+    end
+    if isempty(strfind(text, 'element by element'))
+        problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
+    end
+end
+ok = isempty(problems);
+what = ['help of the elementwise plug-ins: ' strjoin(problems, '; ')];
 end
 
 function [ok, what] = help_of_bitrevOrder(cases_dir)
@@ -94,7 +117,9 @@ if ~exist('OCTAVE_VERSION', 'builtin')
 end
 keywords = {'pairstat', 'Pearson'; 'tailt', 'Upper-tail probability'; 'lanczoslog', 'gamma function, Lanczos'; ...
             'frontfactor', 'Front factor'; 'contfrac', 'Continued fraction of the regularized'; ...
-            'rsignif', 'Fisher''s z of a correlation coefficient'};
+            'rsignif', 'Fisher''s z of a correlation coefficient'; ...
+            'ibeta', 'Regularized incomplete beta function, elementwise'; ...
+            'tprob', 'Upper-tail probability of Student''s t distribution, elementwise'};
 missing = {};
 for k = 1:size(keywords, 1)
     names = lookfor(keywords{k, 2});
