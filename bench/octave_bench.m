@@ -40,6 +40,36 @@ for n = [1e3 1e6 1e7]
     report(sprintf('corr/%d', n), best);
 end
 
+% pairstats on K = 2000 series of n = 1000 (the data of bench/report.py's
+% numpy peer), against corr(X) and against a loop of pairstat calls on the
+% first 100 columns' 100 x 100 pairs, scaled to K^2 pairs (the whole loop,
+% some 4 * 10^6 calls, would take minutes).
+K = 2000;
+n = 1000;
+X = pairstats_data(n, K);
+best = Inf(1, 4);
+for pass = 1:5
+    t = tic(); R = pairstats(X, n - 2); best(1) = min(best(1), toc(t));
+    t = tic(); [R, Z, T] = pairstats(X, n - 2); best(2) = min(best(2), toc(t));
+    t = tic(); C = corr(X); best(3) = min(best(3), toc(t));
+end
+clear R Z T C;
+m = 100;
+for pass = 1:3
+    t = tic();
+    for j = 1:m
+        y = X(:, j);
+        for i = 1:m
+            r = pairstat(X(:, i), y, n - 2);
+        end
+    end
+    best(4) = min(best(4), toc(t) * (K / m)^2);
+end
+report('pairstats/R', best(1));
+report('pairstats/RZT', best(2));
+report('pairstats/corr', best(3));
+report('pairstats/loop', best(4));
+
 % A scalar call: the plug-ins, a null MEX file, the built-in.
 v = 4.5;
 reps = 20000;
@@ -71,6 +101,11 @@ for b = [2^20, 2^20 + 1]
     report(sprintf('bitrevOrder/%d', b), best(1));
     report(sprintf('fill/%d', b), best(2));
 end
+end
+
+function X = pairstats_data(n, K)
+% X(i, j) = sin(0.001 i (j + 1)) for i = 0 .. n-1, j = 0 .. K-1.
+X = sin(0.001 * (0:n-1)' * (1:K));
 end
 
 function report(key, seconds)

@@ -22,6 +22,14 @@ SIZES = [10**3, 10**6, 10**7]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+_RATES = {}
+
+
+def pair_rates():
+    """The pair_elements_per_s counters of pairstats_bench (best round)."""
+    return _RATES
+
+
 def google_benchmarks(build):
     """Least real time in ns of every benchmark of every *_bench program."""
     times = {}
@@ -40,6 +48,8 @@ def google_benchmarks(build):
             t = b["real_time"] * scale[b["time_unit"]]
             name = b["run_name"]
             times[name] = min(times.get(name, t), t)
+            if "pair_elements_per_s" in b:
+                _RATES[name] = max(_RATES.get(name, 0.0), b["pair_elements_per_s"])
     return times
 
 
@@ -66,6 +76,26 @@ def python_peers():
             best = min(timeit.repeat(lambda: pearsonr(x, y), number=reps, repeat=ROUNDS)) / reps
             times[f"pearsonr/{n}"] = best * 1e9
     return times
+
+
+PAIRS_K, PAIRS_N = 2000, 1000
+
+
+def corrcoef_peer():
+    """numpy corrcoef on the data of bench/octave_bench.m's pairstats, in ns:
+    a child Python with OpenBLAS on its own threads and tuning (the
+    OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE of this environment unset for it)."""
+    code = f"""
+import timeit, numpy as np
+n, K = {PAIRS_N}, {PAIRS_K}
+X = np.sin(0.001 * np.arange(n)[:, None] * np.arange(1, K + 1)[None, :])
+print(min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat={ROUNDS})) * 1e9)
+"""
+    env = {k: v for k, v in os.environ.items() if k not in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE")}
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+    if run.returncode != 0:
+        return None
+    return float(run.stdout.split()[-1])
 
 
 def octave_peers(build):
@@ -121,6 +151,8 @@ def main():
     if not gb:
         print("No benchmark programs in the build: Google Benchmark (Debian: libbenchmark-dev) was not found.")
     py = python_peers()
+    print("running numpy corrcoef on K = 2000 series", file=sys.stderr, flush=True)
+    corrcoef_k = corrcoef_peer()
     oct_ = octave_peers(build)
 
     rows = []  # (what, ours, peer name, peer, goal)
@@ -137,6 +169,29 @@ def main():
     for n in SIZES:
         rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
                      oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
+    ours = oct_.get("pairstats/R")
+    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
+                 "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, "≤ 1.0"))
+    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours, "Octave corr(X)",
+                 oct_.get("pairstats/corr"), "≤ 1.0"))
+    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
+                 "a pairstat loop in Octave (100 x 100 pairs, scaled to K^2)", oct_.get("pairstats/loop"), "≤ 0.01"))
+    rows.append(("[R, Z, T] = pairstats(X, df) in Octave, K = 2000, n = 1000", oct_.get("pairstats/RZT"),
+                 "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, ""))
+    # Rates as the time of 10^9 pair-elements (one product, one sum each).
+    rates = pair_rates()
+    for kernel in ("avx512", "avx2", "baseline"):
+        peak = {"avx512": "avx512", "avx2": "avx2", "baseline": "sse2"}[kernel]
+        ours = rates.get(f"BM_kernel/{kernel}")
+        rows.append((f"{kernel} kernel, one thread, 10^9 pair-elements", 1e18 / ours if ours else None,
+                     f"core's peak ({peak}: independent multiply-add chains in registers)",
+                     1e18 / rates[f"BM_peak_{peak}"] if rates.get(f"BM_peak_{peak}") else None,
+                     "≤ 2.0" if kernel == "avx512" else ""))
+    one = gb.get("BM_pairstats_threads/1/real_time")
+    for k in (2, 4, 8, 0):
+        label = f"k = {k}" if k else "all hardware threads"
+        rows.append((f"pair_stats K = 2000, n = 1000, R only, {label}", gb.get(f"BM_pairstats_threads/{k}/real_time"),
+                     "the same on 1 thread", one, "≤ 0.179 (0.7 k speed-up)" if k == 8 else ""))
     null = gb.get("scalar_calls/benchnull")
     rows.append(("null plug-in call through the loader", null, "—", None, "≤ 0.3 µs"))
     for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
@@ -184,6 +239,7 @@ def main():
 
     used = {f"BM_pairstat/{n}" for n in SIZES} | {f"BM_bound/{n}" for n in SIZES}
     used |= {k for k in gb if k.startswith("scalar_calls/")}
+    used |= {k for k in gb if k.startswith(("BM_kernel/", "BM_peak_", "BM_pairstats_threads/"))}
     used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}

@@ -30,3 +30,13 @@ else
 end
 fprintf('\nfrontfactor, contfrac: the exact Student-t probability\n');
 fprintf('  %-34s %14.6g   (host betainc: %.6g)\n', 'Pr(|T| > |t|) = I_x(df/2, 1/2)', p, betainc(x, a, 0.5));
+
+% Every pair of six series at once: each entry the bits of pairstat on its pair.
+series = read_series(fullfile(fileparts(mfilename('fullpath')), 'data', 'us_macro_series.csv'));
+names = {'gdp', 'cons', 'inv', 'unemp', 'infl', 'tbill'};
+R = pairstats(series(:, 3:8), size(series, 1) - 2);
+fprintf('\npairstats: Pearson''s r of six quarterly series (growth of real GDP, consumption, investment;\n');
+fprintf('  unemployment, inflation, treasury-bill rate)\n        %s\n', sprintf('%8s', names{:}));
+for i = 1:6
+    fprintf('  %-6s%s\n', names{i}, sprintf('%8.3f', R(i, :)));
+end

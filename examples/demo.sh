@@ -1,11 +1,12 @@
 #!/bin/sh
-# A short correlation analysis of two public time series, every number
-# computed by the toolbox's plug-ins through mexhost.
+# A short correlation analysis of public time series, every number computed
+# by the toolbox's plug-ins through mexhost.
 #
 # usage: demo.sh MEXHOST
 set -eu
 MEXHOST=$1
 DATA=$(dirname "$0")/data/us_macro_quarterly.csv
+SERIES=$(dirname "$0")/data/us_macro_series.csv
 
 # The data are read by the script itself, with readmatrix; each shown
 # statement gives one JSON document, and texts() takes the "text" values
@@ -80,6 +81,33 @@ awk -v r="$r" -v p="$p" 'BEGIN {
     if (p < 0.05) print "  the two series are related at the 5% level."
     else print "  over these years the two series show no linear relation at the 5% level."
 }'
+
+# Every pair of six series at once: one call of pairstats, each entry the
+# bits that pairstat gives for its pair.
+names="gdp cons inv unemp infl tbill"
+quarters=$("$MEXHOST" --json "d = readmatrix('$SERIES');" "[n, k] = size(d)" | grep -o '"text": \["[0-9]*"' | head -n 1 | grep -o '[0-9][0-9]*')
+matrices=$("$MEXHOST" --json "d = readmatrix('$SERIES');" "[R, Z, T] = pairstats(d(:, 3:8), $((quarters - 2)))")
+# Output k (1: R, 3: T) of the call, its six columns as rows of six values.
+matrix() {
+    printf '%s\n' "$matrices" | grep -o '"text": \[[^]]*\]' | sed -n "$1p" | sed 's/"text": \[//; s/\]$//; s/[",]//g' |
+        awk -v names="$names" -v fmt="$2" '{
+            split(names, name, " ")
+            printf "  %-6s", ""; for (j = 1; j <= 6; j++) printf "%8s", name[j]; printf "\n"
+            for (i = 1; i <= 6; i++) {
+                printf "  %-6s", name[i]
+                # The diagonal of T is a series against itself: r near 1, t huge.
+                for (j = 1; j <= 6; j++) if (fmt == "diag" && i == j) printf "%8s", "-"; else printf (fmt == "diag" ? "%8.2f" : fmt), $((j - 1) * 6 + i)
+                printf "\n"
+            }
+        }'
+}
+echo
+echo "pairstats: six quarterly series at once ($quarters quarters, growth of real GDP, consumption,"
+echo "  investment; unemployment, inflation, treasury-bill rate; examples/data/us_macro_series.csv)"
+echo "  Pearson's r of every pair:"
+matrix 1 "%8.3f"
+echo "  Student's t of every r (df = $((quarters - 2)); |t| above about 1.97 is significant at 5%):"
+matrix 3 diag
 
 echo
 echo "bitrevOrder: bit-reversal orderings that the point-set class uses"

@@ -32,7 +32,7 @@ inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const c
         "The third input is not a real full double array.",
     };
     for (int i = 0; i < nrhs && i < 3; ++i)
-        check_id(is_real_full_double(prhs[i]), not_double_id, texts[i]);
+        check(is_real_full_double(prhs[i]), not_double_id, texts[i]);
     const mxArray* shape = prhs[0];
     for (int i = 0; i < nrhs; ++i) {
         if (mxGetNumberOfElements(prhs[i]) != 1) {
@@ -41,7 +41,7 @@ inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const c
         }
     }
     for (int i = 0; i < nrhs; ++i)
-        check_id(mxGetNumberOfElements(prhs[i]) == 1 || same_size(prhs[i], shape), size_id,
+        check(mxGetNumberOfElements(prhs[i]) == 1 || same_size(prhs[i], shape), size_id,
                  "The inputs that are not scalars must have one size.");
     return shape;
 }

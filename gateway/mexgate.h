@@ -37,6 +37,18 @@ inline void check(bool ok, const char* text)
     if (!ok) fail(text);
 }
 
+// The identified error exit: `identifier` is "numtbx:NAME:ID".
+[[noreturn]] inline void fail(const char* identifier, const char* text)
+{
+    mexErrMsgIdAndTxt(identifier, "%s", text);
+    std::abort();  // not reached: the error exit never returns
+}
+
+inline void check(bool ok, const char* identifier, const char* text)
+{
+    if (!ok) fail(identifier, text);
+}
+
 // A real full (not sparse, not complex) double array; its mxGetPr data are
 // the values it holds.
 inline bool is_real_full_double(const mxArray* a)
@@ -69,18 +81,6 @@ inline double* new_scalar(mxArray** slot)
 {
     *slot = mxCreateDoubleMatrix(1, 1, mxREAL);
     return mxGetPr(*slot);
-}
-
-// The identified error exit: IDENTIFIER (numtbx:NAME:ID) and a fixed text.
-[[noreturn]] inline void fail_id(const char* identifier, const char* text)
-{
-    mexErrMsgIdAndTxt(identifier, "%s", text);
-    std::abort();  // not reached: the error exit never returns
-}
-
-inline void check_id(bool ok, const char* identifier, const char* text)
-{
-    if (!ok) fail_id(identifier, text);
 }
 
 // Two arrays of one size: every dimension on Octave (its arrays may have

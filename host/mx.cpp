@@ -837,6 +837,11 @@ bool mxIsCell(const mxArray* a)
     return checked(a, "mxIsCell")->cls == mxCELL_CLASS;
 }
 
+bool mxIsChar(const mxArray* a)
+{
+    return checked(a, "mxIsChar")->cls == mxCHAR_CLASS;
+}
+
 void mxDestroyArray(mxArray* a)
 {
     if (!a) return;
@@ -895,6 +900,26 @@ mxArray* mxGetCell_700(const mxArray* c, int i)
 {
     if (i < 0) standin::host_fault("mexhost:cellIndex", "mxGetCell was given a negative cell index");
     return mxGetCell_730(c, static_cast<size_t>(i));
+}
+
+int mxGetString_730(const mxArray* a, char* buf, size_t buflen)
+{
+    checked(a, "mxGetString");
+    if (!buf || buflen == 0) return 1;
+    buf[0] = '\0';
+    if (a->cls != mxCHAR_CLASS) return 1;
+    const size_t count = a->m * a->n;
+    const size_t kept = std::min(count, buflen - 1);
+    const auto* chars = static_cast<const uint16_t*>(a->re);
+    // A character past one byte has no single-byte form here.
+    for (size_t i = 0; i < kept; ++i) buf[i] = chars[i] <= 0xFF ? static_cast<char>(chars[i]) : '?';
+    buf[kept] = '\0';
+    return kept == count ? 0 : 1;
+}
+
+int mxGetString_700(const mxArray* a, char* buf, int buflen)
+{
+    return mxGetString_730(a, buf, dimension(buflen));
 }
 
 }  // extern "C"

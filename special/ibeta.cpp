@@ -9,7 +9,7 @@ enum { OUT_I = 0 };
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    gate::check_id(nrhs == IN_COUNT, "numtbx:ibeta:NumInputs", "ibeta takes three inputs: ibeta(x, a, b).");
+    gate::check(nrhs == IN_COUNT, "numtbx:ibeta:NumInputs", "ibeta takes three inputs: ibeta(x, a, b).");
     const mxArray* shape = gate::elementwise_shape(nrhs, prhs, "numtbx:ibeta:NotRealDouble", "numtbx:ibeta:SizeMismatch");
 
     double* out = gate::new_double_like(&plhs[OUT_I], shape);

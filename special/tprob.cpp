@@ -9,7 +9,7 @@ enum { OUT_P = 0 };
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    gate::check_id(nrhs == IN_COUNT, "numtbx:tprob:NumInputs", "tprob takes two inputs: tprob(t, df).");
+    gate::check(nrhs == IN_COUNT, "numtbx:tprob:NumInputs", "tprob takes two inputs: tprob(t, df).");
     const mxArray* shape = gate::elementwise_shape(nrhs, prhs, "numtbx:tprob:NotRealDouble", "numtbx:tprob:SizeMismatch");
 
     double* out = gate::new_double_like(&plhs[OUT_P], shape);

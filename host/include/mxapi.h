@@ -54,6 +54,7 @@ NUMTBX_MX_API bool mxIsDouble(const mxArray* a);
 NUMTBX_MX_API bool mxIsComplex(const mxArray* a);
 NUMTBX_MX_API bool mxIsSparse(const mxArray* a);
 NUMTBX_MX_API bool mxIsCell(const mxArray* a);
+NUMTBX_MX_API bool mxIsChar(const mxArray* a);
 NUMTBX_MX_API void mxDestroyArray(mxArray* a);
 
 NUMTBX_MX_API mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity flag);
@@ -64,6 +65,11 @@ NUMTBX_MX_API void mxSetCell_700(mxArray* c, int i, mxArray* value);
 NUMTBX_MX_API void mxSetCell_730(mxArray* c, size_t i, mxArray* value);
 NUMTBX_MX_API mxArray* mxGetCell_700(const mxArray* c, int i);
 NUMTBX_MX_API mxArray* mxGetCell_730(const mxArray* c, size_t i);
+// The characters of a char array into buf, NUL-terminated, at most buflen
+// bytes in all: 0 when they all fit, 1 when a is not char (buf then holds
+// "") or they were cut short.
+NUMTBX_MX_API int mxGetString_700(const mxArray* a, char* buf, int buflen);
+NUMTBX_MX_API int mxGetString_730(const mxArray* a, char* buf, size_t buflen);
 
 #ifdef __cplusplus
 }
@@ -74,11 +80,13 @@ NUMTBX_MX_API mxArray* mxGetCell_730(const mxArray* c, size_t i);
 #  define mxCreateCellMatrix mxCreateCellMatrix_730
 #  define mxSetCell mxSetCell_730
 #  define mxGetCell mxGetCell_730
+#  define mxGetString mxGetString_730
 #else
 #  define mxCreateDoubleMatrix mxCreateDoubleMatrix_700
 #  define mxCreateCellMatrix mxCreateCellMatrix_700
 #  define mxSetCell mxSetCell_700
 #  define mxGetCell mxGetCell_700
+#  define mxGetString mxGetString_700
 #endif
 
 #ifdef __cplusplus

@@ -8,7 +8,7 @@ checks = {@() help_of_plugins(cases_dir), @() help_of_elementwise(cases_dir), @(
 end
 
 function names = public_functions()
-names = {'pairstat', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif'};
+names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif'};
 end
 
 function [ok, what] = help_of_plugins(cases_dir)
@@ -25,6 +25,11 @@ for name = public_functions()
     for message = expected_errors(fullfile(cases_dir, [name '.tsv']))
         if isempty(strfind(text, ['"' message{1} '"']))
             problems{end + 1} = sprintf('%s: help lacks "%s"', name, message{1}); %#ok<AGROW>
+        end
+    end
+    for id = expected_errors(fullfile(cases_dir, [name '.tsv']), 'id: ')
+        if isempty(strfind(text, id{1}))
+            problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
         end
     end
     if isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
@@ -117,7 +122,7 @@ if ~exist('OCTAVE_VERSION', 'builtin')
 end
 keywords = {'pairstat', 'Pearson'; 'tailt', 'Upper-tail probability'; 'lanczoslog', 'gamma function, Lanczos'; ...
             'frontfactor', 'Front factor'; 'contfrac', 'Continued fraction of the regularized'; ...
-            'rsignif', 'Fisher''s z of a correlation coefficient'; ...
+            'rsignif', 'Fisher''s z of a correlation coefficient'; 'pairstats', 'every pair of columns'; ...
             'ibeta', 'Regularized incomplete beta function, elementwise'; ...
             'tprob', 'Upper-tail probability of Student''s t distribution, elementwise'};
 missing = {};

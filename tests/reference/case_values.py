@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Expected values of the case-table rows of pairstat, tailt, lanczoslog,
-frontfactor, contfrac, rsignif, ibeta and tprob, computed independently of
-the plug-ins. For the first six:
+"""Expected values of the case-table rows of pairstat, pairstats, tailt,
+lanczoslog, frontfactor, contfrac, rsignif, ibeta and tprob, computed
+independently of the plug-ins. For all but the last two:
 each basic operation is a Python float operation (IEEE double, round to
 nearest, in the written order), each square root is Python's correctly
 rounded math.sqrt, and each log, exp and pow is the exact value from mpmath
@@ -214,6 +214,13 @@ def pairstat(x, y, df):
     return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(div(df, q * p)) * r]
 
 
+def pairstats(x, y, df):
+    """R, Z and T of every pair of columns: pairstat on the pair, entry by
+    entry, each output in column-major order. x and y are lists of columns."""
+    rows = [pairstat(a, b, df) for b in y for a in x]
+    return [row[k] for k in range(3) for row in rows]
+
+
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
 CF_TOLERANCE = 2.0 ** -52
 CF_MAX_STEPS = 1 << 22
@@ -289,7 +296,7 @@ def elementwise(fn, vals):
 
 CALL = re.compile(r"^(?:\[[^\]]*\]\s*=\s*)?(\w+)\((.*)\)$")
 HEX = re.compile(r"0x[0-9a-fA-F]{16}")
-FUNCTIONS = {"pairstat": pairstat, "tailt": tailt, "lanczoslog": lanczoslog,
+FUNCTIONS = {"pairstat": pairstat, "pairstats": pairstats, "tailt": tailt, "lanczoslog": lanczoslog,
              "frontfactor": frontfactor, "contfrac": contfrac, "rsignif": rsignif}
 EXACT = {"ibeta": ibeta_exact, "tprob": tprob_exact}
 
@@ -298,16 +305,27 @@ def number(text):
     return float(text.replace("Inf", "inf").replace("NaN", "nan"))
 
 
-def elements(arg):
-    """The elements of a literal scalar or matrix, in column-major order."""
+def literal_rows(arg):
+    """The rows of a literal scalar or matrix."""
     arg = arg.strip()
     if not arg.startswith("["):
-        return [number(arg)]
+        return [[number(arg)]]
     rows = [re.split(r"[\s,]+", r.strip()) for r in arg.strip("[]").split(";")]
     rows = [[number(e) for e in r if e] for r in rows]
     if any(len(r) != len(rows[0]) for r in rows):
         raise ValueError(arg)
+    return rows
+
+
+def elements(arg):
+    """The elements of a literal scalar or matrix, in column-major order."""
+    rows = literal_rows(arg)
     return [rows[i][j] for j in range(len(rows[0])) for i in range(len(rows))]
+
+
+def columns(arg):
+    rows = literal_rows(arg)
+    return [[r[j] for r in rows] for j in range(len(rows[0]))]
 
 
 def split_args(text):
@@ -342,6 +360,15 @@ def computed(name, args):
     if fn is None:
         return None
     try:
+        if name == "pairstats":
+            # Name-value options ('Threads', k) do not change a value.
+            while len(args) > 2 and args[-2].strip().startswith("'"):
+                args = args[:-2]
+            x = columns(args[0])
+            y = columns(args[1]) if len(args) == 3 else x
+            if len(args) not in (2, 3) or len(x[0]) != len(y[0]):
+                return None
+            return fn(x, y, elements(args[-1])[0])
         vals = [elements(a) for a in args]
         if name == "pairstat":
             x, y, df = vals

@@ -1,0 +1,136 @@
+// pairstats' routine on K = 2000 series of n = 1000: the cross-sum kernels
+// alone on one thread beside the core's peak for one multiply and one add per
+// element (a loop of independent register chains, no memory), and the whole
+// routine at several thread counts. Counters: pair-elements per second.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "pair_kernels.h"
+#include "pair_stats.h"
+
+namespace {
+
+constexpr size_t K = 2000, N = 1000;
+
+const std::vector<double>& data()
+{
+    static const std::vector<double> x = [] {
+        std::vector<double> v(K * N);
+        std::mt19937_64 rng(1);
+        std::normal_distribution<double> normal;
+        for (double& e : v) e = normal(rng);
+        return v;
+    }();
+    return x;
+}
+
+#if defined(__GNUC__)
+// CHAINS vectors of L lanes, each acc = acc + a * b with a and b in
+// registers: what the core can do per cycle at best, bar the memory. The
+// empty asm makes b unknown at each step, so that nothing is folded or
+// hoisted. A macro, not a template: the loop must be compiled for the target
+// of the function it stands in.
+#define PEAK_LOOP(L, CHAINS)                                                                             \
+    typedef double V __attribute__((vector_size(8 * L)));                                                \
+    const long steps = 1 << 16;                                                                          \
+    for (auto _ : state) {                                                                               \
+        V acc[CHAINS], a[CHAINS], b;                                                                     \
+        for (int c = 0; c < CHAINS; ++c) {                                                               \
+            acc[c] = V{} + 0.0;                                                                          \
+            a[c] = V{} + (1.0 + 1e-9 * c);                                                               \
+        }                                                                                                \
+        b = V{} + 1e-3;                                                                                  \
+        for (long s = 0; s < steps; ++s) {                                                               \
+            __asm__("" : "+v"(b));                                                                       \
+            _Pragma("GCC unroll 32") for (int c = 0; c < CHAINS; ++c) acc[c] = acc[c] + a[c] * b;       \
+        }                                                                                                \
+        for (int c = 0; c < CHAINS; ++c) benchmark::DoNotOptimize(acc[c]);                               \
+    }                                                                                                    \
+    state.counters["pair_elements_per_s"] = benchmark::Counter(                                          \
+        static_cast<double>(state.iterations()) * steps * CHAINS * L, benchmark::Counter::kIsRate)
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+void BM_peak_avx512(benchmark::State& state)
+{
+    if (!pair_kernel_available(PairKernel::Avx512)) return state.SkipWithError("AVX-512 not on this CPU");
+    PEAK_LOOP(8, 16);
+}
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx2")
+void BM_peak_avx2(benchmark::State& state)
+{
+    if (!pair_kernel_available(PairKernel::Avx2)) return state.SkipWithError("AVX2 not on this CPU");
+    PEAK_LOOP(4, 12);
+}
+#pragma GCC pop_options
+void BM_peak_sse2(benchmark::State& state)
+{
+    PEAK_LOOP(2, 12);
+}
+#endif
+
+// The cross sums of the first 256 columns against every panel of 2000 columns
+// (the kernel's whole job for 256 x 2000 pairs), on one thread.
+void BM_kernel(benchmark::State& state, PairKernel which)
+{
+    if (!pair_kernel_available(which)) {
+        state.SkipWithError("kernel not on this CPU");
+        return;
+    }
+    const pair_kernels::CrossKernel cross = which == PairKernel::Avx512 ? pair_kernels::cross_avx512
+                                            : which == PairKernel::Avx2 ? pair_kernels::cross_avx2
+                                                                        : pair_kernels::cross_baseline;
+    const size_t a = 256, panels = (K + pair_kernels::PANEL - 1) / pair_kernels::PANEL;
+    std::vector<double> packed(panels * pair_kernels::PANEL * N), sums(a * pair_kernels::PANEL);
+    const std::vector<double>& x = data();
+    for (size_t c = 0; c < K; ++c)
+        for (size_t i = 0; i < N; ++i)
+            packed[(c / pair_kernels::PANEL) * pair_kernels::PANEL * N + i * pair_kernels::PANEL +
+                   c % pair_kernels::PANEL] = x[c * N + i];
+    for (auto _ : state) {
+        for (size_t p = 0; p < panels; ++p) {
+            cross(packed.data(), N, 0, a, packed.data() + p * pair_kernels::PANEL * N, sums.data());
+            benchmark::DoNotOptimize(sums.data());
+        }
+    }
+    state.counters["pair_elements_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * a * panels * pair_kernels::PANEL * N, benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_kernel, baseline, PairKernel::Baseline);
+BENCHMARK_CAPTURE(BM_kernel, avx2, PairKernel::Avx2);
+BENCHMARK_CAPTURE(BM_kernel, avx512, PairKernel::Avx512);
+
+// The whole routine, R only, K = 2000, n = 1000, on state.range(0) threads
+// (0: every hardware thread).
+void BM_pairstats_threads(benchmark::State& state)
+{
+    const std::vector<double>& x = data();
+    std::vector<double> r(K * K);
+    PairStatsOutputs out;
+    out.r = r.data();
+    const unsigned threads =
+        state.range(0) ? static_cast<unsigned>(state.range(0)) : std::max(1u, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        pair_stats(x.data(), K, nullptr, K, N, N - 2.0, out, threads);
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.counters["pair_elements_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * K * (K + 1) / 2 * N, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_pairstats_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#if defined(__GNUC__)
+BENCHMARK(BM_peak_sse2);
+BENCHMARK(BM_peak_avx2);
+BENCHMARK(BM_peak_avx512);
+#endif

@@ -1,0 +1,259 @@
+#include "pair_stats.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "pair_kernels.h"
+#include "run_on_threads.h"
+#include "series_stats.h"
+
+using pair_kernels::BLOCK;
+using pair_kernels::PANEL;
+
+namespace {
+
+// The centred columns of one unit's block take at most this many doubles
+// (512 KB), so that they stay in a core's second-level cache while the unit
+// runs them against panel after panel.
+constexpr size_t BLOCK_DOUBLES = size_t(1) << 16;
+constexpr size_t MAX_BLOCK_COLUMNS = 256;
+// Panels per unit at most: units small enough to share among the threads.
+constexpr size_t UNIT_PANELS = 8;
+// Pair-elements (one product and one sum) that make a thread worth
+// starting: some 1 ms of one core's work.
+constexpr double WORK_PER_THREAD = 4.0e6;
+
+size_t round_up(size_t v, size_t m)
+{
+    return (v + m - 1) / m * m;
+}
+
+size_t checked_product(size_t a, size_t b)
+{
+    if (b != 0 && a > SIZE_MAX / b) throw std::bad_alloc();
+    return a * b;
+}
+
+// Doubles on a 64-byte boundary, not initialised: the threads that fill
+// them touch their pages first.
+class AlignedDoubles {
+public:
+    explicit AlignedDoubles(size_t count)
+    {
+        if (count > (SIZE_MAX - 64) / sizeof(double)) throw std::bad_alloc();
+        raw_.reset(new char[count * sizeof(double) + 64]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(raw_.get());
+        data_ = reinterpret_cast<double*>(raw_.get() + ((64 - at % 64) % 64));
+    }
+    double* data() const { return data_; }
+
+private:
+    std::unique_ptr<char[]> raw_;
+    double* data_ = nullptr;
+};
+
+// One matrix prepared for the kernels: its centred columns as packed panels
+// (the last one padded with zero columns), and the guarded standard
+// deviation of each column (the padding's 1).
+struct Centred {
+    Centred(size_t columns, size_t n)
+        : columns(columns),
+          panels(checked_product(round_up(columns, PANEL), n)),
+          deviation(round_up(columns, PANEL), 1.0)
+    {
+    }
+    size_t columns;
+    AlignedDoubles panels;
+    std::vector<double> deviation;
+};
+
+// Panel k of x (n rows) into `into`: a panel is one thread's, so that no
+// two threads write one row of it.
+void centre(const double* x, size_t n, size_t k, Centred& into)
+{
+    const double count = static_cast<double>(n);
+    double* panel = into.panels.data() + k * PANEL * n;
+    const size_t c1 = std::min(into.columns, (k + 1) * PANEL);
+    for (size_t c = k * PANEL; c < c1; ++c) {
+        const double* v = x + c * n;
+        const double mean = series_mean(v, n);
+        double* lane = panel + c % PANEL;
+        double sum_squares = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double d = v[i] - mean;
+            lane[i * PANEL] = d;
+            sum_squares = sum_squares + d * d;
+        }
+        into.deviation[c] = guarded_deviation(sum_squares, count);
+    }
+    if (c1 % PANEL)
+        for (size_t i = 0; i < n; ++i)
+            std::fill(panel + i * PANEL + c1 % PANEL, panel + (i + 1) * PANEL, 0.0);
+}
+
+pair_kernels::Kernels kernels_of(PairKernel kernel)
+{
+    if (kernel == PairKernel::Best) kernel = best_pair_kernel();
+#if defined(NUMTBX_PAIR_KERNELS_X86)
+    if (kernel == PairKernel::Avx512) return {pair_kernels::cross_avx512, pair_kernels::correlations_avx512};
+    if (kernel == PairKernel::Avx2) return {pair_kernels::cross_avx2, pair_kernels::correlations_avx2};
+#endif
+    return {pair_kernels::cross_baseline, pair_kernels::correlations_baseline};
+}
+
+// One unit of work: the columns [a0, a1) of the first matrix against the
+// panels [p0, p1) of the second.
+struct Unit {
+    size_t a0, a1, p0, p1;
+    size_t panels() const { return p1 - p0; }
+};
+
+// r, z and t of the pairs (a, b), a0 <= a < a1, b0 <= b < b1, from their
+// cross sums; with y = x only a <= b, entry (a, b) and (b, a) each in its
+// own order of the divisions. forward and backward hold the block's r.
+void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_t a1, size_t b0, size_t b1,
+            bool same, double count, const double* gx, const double* gy, double df, const PairStatsOutputs& out,
+            size_t ld, double* forward, double* backward)
+{
+    k.correlations(sums, a1 - a0, count, gx + a0, gy + b0, forward, same ? backward : nullptr);
+    auto put = [&](size_t i, size_t j, double r) {
+        const size_t at = i + j * ld;
+        if (out.r) out.r[at] = r;
+        if (out.z) out.z[at] = fisher_z_of(r);
+        if (out.t) out.t[at] = student_t_of(r, df);
+    };
+    for (size_t a = a0; a < a1; ++a) {
+        const size_t row = (a - a0) * PANEL - b0;
+        for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) put(a, b, forward[row + b]);
+        if (same)
+            for (size_t b = std::max(a + 1, b0); b < b1; ++b) put(b, a, backward[row + b]);
+    }
+}
+
+}  // namespace
+
+bool pair_kernel_available(PairKernel kernel)
+{
+    switch (kernel) {
+    case PairKernel::Best:
+    case PairKernel::Baseline:
+        return true;
+#if defined(NUMTBX_PAIR_KERNELS_X86)
+    case PairKernel::Avx2:
+        // Checks the system's support of the registers too (XGETBV).
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case PairKernel::Avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+        return false;
+    }
+}
+
+PairKernel best_pair_kernel()
+{
+    static const PairKernel best = pair_kernel_available(PairKernel::Avx512) ? PairKernel::Avx512
+                                   : pair_kernel_available(PairKernel::Avx2) ? PairKernel::Avx2
+                                                                             : PairKernel::Baseline;
+    return best;
+}
+
+const char* pair_kernel_name(PairKernel kernel)
+{
+    switch (kernel) {
+    case PairKernel::Best: return pair_kernel_name(best_pair_kernel());
+    case PairKernel::Baseline: return "baseline";
+    case PairKernel::Avx2: return "avx2";
+    case PairKernel::Avx512: return "avx512";
+    }
+    return "unknown";
+}
+
+unsigned pair_stats_threads(size_t p, size_t q, size_t n, bool same)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    double work = static_cast<double>(p) * static_cast<double>(q) * static_cast<double>(n);
+    if (same) work = work / 2;
+    const double worth = std::max(1.0, work / WORK_PER_THREAD);
+    return worth < hardware ? static_cast<unsigned>(worth) : hardware;
+}
+
+void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, double df,
+                const PairStatsOutputs& out, unsigned threads, PairKernel kernel)
+{
+    const bool same = y == nullptr;
+    if (same) q = p;
+    if (p == 0 || q == 0 || n == 0) return;
+    const size_t ld = out.ld ? out.ld : p;
+    const double count = static_cast<double>(n);
+    const pair_kernels::Kernels kernels = kernels_of(kernel);
+
+    // The work: blocks of x against runs of panels of y, with y = x only the
+    // panels that reach the block's diagonal; the largest units first.
+    const size_t panels = round_up(q, PANEL) / PANEL;
+    const size_t a_end = round_up(p, BLOCK);
+    const size_t block = std::max(BLOCK, std::min(MAX_BLOCK_COLUMNS, BLOCK_DOUBLES / n / BLOCK * BLOCK));
+    std::vector<Unit> units;
+    for (size_t a0 = 0; a0 < a_end; a0 += block) {
+        const size_t a1 = std::min(a_end, a0 + block);
+        for (size_t p0 = same ? a0 / PANEL : 0; p0 < panels; p0 += UNIT_PANELS)
+            units.push_back({a0, a1, p0, std::min(panels, p0 + UNIT_PANELS)});
+    }
+    std::stable_sort(units.begin(), units.end(),
+                     [](const Unit& u, const Unit& v) { return u.panels() > v.panels(); });
+    threads = static_cast<unsigned>(std::min<size_t>(std::max(1u, threads), units.size()));
+
+    Centred cx(p, n);
+    std::unique_ptr<Centred> cy_own;
+    if (!same) cy_own.reset(new Centred(q, n));
+    const Centred& cy = same ? cx : *cy_own;
+
+    // Centring, a panel's columns at a time.
+    const size_t x_panels = round_up(p, PANEL) / PANEL;
+    const size_t all_panels = x_panels + (same ? 0 : panels);
+    std::atomic<size_t> next_panel(0);
+    std::atomic<bool> failed(false);
+    run_on_threads(std::min<size_t>(threads, all_panels), [&](unsigned) {
+        for (size_t k; !failed && (k = next_panel++) < all_panels;) {
+            try {
+                if (k < x_panels)
+                    centre(x, n, k, cx);
+                else
+                    centre(y, n, k - x_panels, *cy_own);
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        }
+    });
+
+    std::atomic<size_t> next_unit(0);
+    run_on_threads(threads, [&](unsigned) {
+        try {
+            std::vector<double> sums(block * PANEL), forward(block * PANEL), backward(block * PANEL);
+            for (size_t k; !failed && (k = next_unit++) < units.size();) {
+                const Unit u = units[k];
+                for (size_t panel = u.p0; panel < u.p1; ++panel) {
+                    const size_t b0 = panel * PANEL, b1 = std::min(q, b0 + PANEL);
+                    // With y = x, the rows past the panel's diagonal are the
+                    // other order of pairs formed elsewhere.
+                    const size_t a1 = same ? std::min(u.a1, b0 + PANEL) : u.a1;
+                    kernels.cross(cx.panels.data(), n, u.a0, a1, cy.panels.data() + panel * PANEL * n, sums.data());
+                    finish(kernels, sums.data(), u.a0, std::min(a1, p), b0, b1, same, count, cx.deviation.data(),
+                           cy.deviation.data(), df, out, ld, forward.data(), backward.data());
+                }
+            }
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    });
+}

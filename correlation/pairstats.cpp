@@ -1,0 +1,106 @@
+// [R, Z, T] = pairstats(X, df) or pairstats(X, Y, df), options 'Threads', k:
+// r, z and t of every pair of columns, entry (i, j) with the bits of
+// pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form).
+#include <cctype>
+#include <cmath>
+#include <new>
+#include <system_error>
+
+#include "mexgate.h"
+#include "pair_stats.h"
+
+enum { OUT_R = 0, OUT_Z, OUT_T, OUT_COUNT };
+
+namespace {
+
+struct Arguments {
+    const mxArray* x = nullptr;
+    const mxArray* y = nullptr;  // null in the one-matrix form
+    double df = 0.0;
+    unsigned threads = 0;        // 0: as many as the work is worth
+};
+
+bool is_option(const char* name, const char* given)
+{
+    for (; *name; ++name, ++given)
+        if (std::tolower(static_cast<unsigned char>(*given)) != std::tolower(static_cast<unsigned char>(*name)))
+            return false;
+    return *given == '\0';
+}
+
+void check_matrix(const mxArray* a, const char* not_double, const char* empty)
+{
+    gate::check(gate::is_real_full_double(a), "numtbx:pairstats:NotRealDouble", not_double);
+    gate::check(!mxIsEmpty(a), "numtbx:pairstats:EmptyInput", empty);
+}
+
+// The positional arguments run up to the first char array; name-value pairs
+// follow.
+Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
+{
+    int positional = 0;
+    while (positional < nrhs && !mxIsChar(prhs[positional])) ++positional;
+    gate::check((positional == 2 || positional == 3) && (nrhs - positional) % 2 == 0, "numtbx:pairstats:NumInputs",
+                "pairstats takes X and df, or X, Y and df, then option names each with a value.");
+    gate::check(nlhs <= OUT_COUNT, "numtbx:pairstats:NumOutputs", "pairstats gives at most three outputs, R, Z and T.");
+
+    Arguments args;
+    args.x = prhs[0];
+    check_matrix(args.x, "X is not a real full double array.", "X is empty.");
+    if (positional == 3) {
+        args.y = prhs[1];
+        check_matrix(args.y, "Y is not a real full double array.", "Y is empty.");
+        gate::check(mxGetM(args.x) == mxGetM(args.y), "numtbx:pairstats:RowMismatch",
+                    "X and Y have different numbers of rows.");
+    }
+    const mxArray* df = prhs[positional - 1];
+    check_matrix(df, "df is not a real full double array.", "df is empty.");
+    args.df = gate::scalar(df);
+
+    for (int k = positional; k < nrhs; k += 2) {
+        char name[16];
+        gate::check(mxGetString(prhs[k], name, sizeof name) == 0 && is_option("Threads", name),
+                    "numtbx:pairstats:UnknownOption", "Unknown option name: the only option is 'Threads'.");
+        const mxArray* v = prhs[k + 1];
+        const double t = gate::is_real_full_double(v) && mxGetNumberOfElements(v) == 1 ? gate::scalar(v) : 0.0;
+        gate::check(t >= 1.0 && std::isfinite(t) && t == std::floor(t), "numtbx:pairstats:BadThreads",
+                    "The 'Threads' value is not a positive whole number.");
+        // No more threads than this can ever have work (pair_stats takes
+        // fewer still); the cap keeps the conversion defined.
+        args.threads = t < 65536.0 ? static_cast<unsigned>(t) : 65536u;
+    }
+    return args;
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    const Arguments args = read_arguments(nlhs, nrhs, prhs);
+    const size_t n = mxGetM(args.x), p = mxGetN(args.x);
+    const size_t q = args.y ? mxGetN(args.y) : p;
+
+    PairStatsOutputs out;
+    double** slots[OUT_COUNT] = {&out.r, &out.z, &out.t};
+    for (int k = 0; k < (nlhs > 1 ? nlhs : 1); ++k) {
+        plhs[k] = mxCreateDoubleMatrix(p, q, mxREAL);
+        *slots[k] = mxGetPr(plhs[k]);
+    }
+
+    const double* y = args.y ? mxGetPr(args.y) : nullptr;
+    const unsigned threads = args.threads ? args.threads : pair_stats_threads(p, q, n, y == nullptr);
+    // The error exit is taken here, on the calling thread, once every worker
+    // has ended and the working memory is freed.
+    const char* id = nullptr;
+    const char* text = nullptr;
+    try {
+        pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
+    } catch (const std::bad_alloc&) {
+        id = "numtbx:pairstats:OutOfMemory";
+        text = "Out of memory for the working arrays of pairstats.";
+    } catch (const std::system_error&) {
+        id = "numtbx:pairstats:NoThread";
+        text = "pairstats could not start a worker thread.";
+    }
+    if (id) gate::fail(id, text);
+}

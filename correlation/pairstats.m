@@ -1,0 +1,53 @@
+%PAIRSTATS  Pearson's r, Fisher's z and Student's t of every pair of columns.
+%   R = PAIRSTATS(X, DF) returns the K-by-K matrix R of the K columns of the
+%   n-by-K matrix X: R(i,j) is Pearson's r of X(:,i) and X(:,j).
+%   [R, Z, T] = PAIRSTATS(X, DF) also returns Fisher's z and Student's t of
+%   each r, for DF degrees of freedom.
+%   [R, Z, T] = PAIRSTATS(X, Y, DF) pairs the p columns of X with the q
+%   columns of Y (both with n rows): R, Z and T are p-by-q.
+%   PAIRSTATS(..., 'Threads', K) runs on at most K threads; by default on
+%   all hardware threads, fewer when the work is small. The results do not
+%   depend on K.
+%
+%   Every entry has exactly the bits that PAIRSTAT gives for its pair:
+%     [R(i,j) Z(i,j) T(i,j)] == pairstat(X(:,i), X(:,j), DF)    (or Y(:,j))
+%   with the same rules: r is kept within [-1, 1]; a constant column gives
+%   0 0 0 against any series without NaN; a NaN or Inf in a column gives
+%   NaN in its row and column. R is not made symmetric: pairstat(x, y) and
+%   pairstat(y, x) may differ in the last bit (their last two divisions come
+%   in the other order), and the diagonal is pairstat(x, x), possibly one
+%   unit below 1.
+%
+%   Inputs:
+%     X, Y  real full double matrices, not empty, with the same number of
+%           rows; each column is one series.
+%     DF    real full double, not empty; only its first element is read.
+%           DF enters T only; for n observations the usual choice is n - 2.
+%     'Threads', K   K a positive whole number (a real double); the name in
+%           any case.
+%
+%   Errors (identifiers):
+%     numtbx:pairstats:NumInputs      not X, DF or X, Y, DF, then name-value pairs
+%     numtbx:pairstats:NumOutputs     more than three outputs
+%     numtbx:pairstats:NotRealDouble  X, Y or DF not a real full double array
+%     numtbx:pairstats:EmptyInput     X, Y or DF empty
+%     numtbx:pairstats:RowMismatch    X and Y with different numbers of rows
+%     numtbx:pairstats:BadThreads     a 'Threads' value that is not a positive whole number
+%     numtbx:pairstats:UnknownOption  an option name other than 'Threads'
+%     numtbx:pairstats:OutOfMemory    no memory for the working arrays (about
+%                                     16 n (p + q) bytes)
+%     numtbx:pairstats:NoThread       a worker thread could not be started
+%   Outputs too large to create end in the host's out-of-memory error.
+%
+%   Accuracy: that of PAIRSTAT on each pair (see its help).
+%
+%   Example:
+%     X = [1 1 7; 2 3 4; 3 2 8; 4 4 9];
+%     R = pairstats(X, 2)
+%     % R(1,2) is 0.8 (one unit below), as pairstat(X(:,1), X(:,2), 2)
+%
+%   See also PAIRSTAT, RSIGNIF, TAILT, CORR.
+
+% The computation is the compiled plug-in pairstats.mexa64 (pairstats.mex in
+% Octave, pairstats.mexw64 on Windows) beside this file; this file holds its
+% help only.

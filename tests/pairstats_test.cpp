@@ -1,0 +1,260 @@
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pair_stats.h"
+#include "plugin_call.h"
+#include "run_on_threads.h"
+#include "series_stats.h"
+#include "standin.h"
+
+using namespace support;
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+// n-by-k columns of every kind the mends treat apart: ordinary data at
+// several offsets and scales, constants (whose rounded mean misses them),
+// a NaN, an Inf, a copy or negated multiple of an earlier column (r at the
+// clamp), data at 1e-20 (the guard) and data near overflow of the squares.
+std::vector<double> random_columns(std::mt19937_64& rng, size_t n, size_t k)
+{
+    std::normal_distribution<double> normal;
+    std::uniform_int_distribution<int> kind(0, 11);
+    std::vector<double> x(n * k);
+    for (size_t c = 0; c < k; ++c) {
+        double* v = x.data() + c * n;
+        const int what = kind(rng);
+        const double offset = what == 1 ? 1e6 : what == 2 ? -3.0 : 0.0;
+        const double scale = what == 3 ? 1e-20 : what == 4 ? 1e150 : 1.0;
+        for (size_t i = 0; i < n; ++i) v[i] = offset + scale * normal(rng);
+        const size_t at = std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+        if (what == 5) std::fill(v, v + n, 0.1);
+        if (what == 6) v[at] = NaN;
+        if (what == 7) v[at] = at % 2 ? Inf : -Inf;
+        if ((what == 8 || what == 9) && c > 0) {
+            const double* u = x.data() + std::uniform_int_distribution<size_t>(0, c - 1)(rng) * n;
+            for (size_t i = 0; i < n; ++i) v[i] = what == 8 ? u[i] : -7.0 * u[i];
+        }
+    }
+    return x;
+}
+
+// The same bits, or both NaN: where a NaN of the data meets one that an
+// operation makes (Inf - Inf), the sign of the result is that of the operand
+// the compiler put first, in pairstat as here (the case tables' NaN matches
+// any NaN too).
+bool same_bits(double a, double b)
+{
+    return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b));
+}
+
+struct Tally {
+    size_t pairs = 0, mismatches = 0;
+    std::string first;
+    void add(bool ok, const std::string& where)
+    {
+        ++pairs;
+        if (!ok && mismatches++ == 0) first = where;
+    }
+};
+
+void report(const char* what, const Tally& t)
+{
+    std::printf("%s: pairs compared %zu, mismatches %zu\n", what, t.pairs, t.mismatches);
+    EXPECT_EQ(t.mismatches, 0u) << what << ", first at " << t.first;
+}
+
+// [R, Z, T] of pairstats through the loader; threads 0: the default.
+std::vector<Value> pairstats_outputs(const ArrayPtr& x, const ArrayPtr* y, double df, unsigned threads)
+{
+    const ArrayPtr d = scalar(df), name(standin::create_char("Threads")), k = scalar(threads);
+    std::vector<const mxArray*> in = {x.get()};
+    if (y) in.push_back(y->get());
+    in.push_back(d.get());
+    if (threads) {
+        in.push_back(name.get());
+        in.push_back(k.get());
+    }
+    const Result res = call("pairstats", 3, in);
+    EXPECT_TRUE(res.ok) << res.message;
+    return res.ok ? res.outputs : std::vector<Value>(3);
+}
+
+// Every entry against pairstat through the loader on the two columns.
+void compare_with_pairstat(const std::vector<Value>& out, const std::vector<double>& x, const std::vector<double>& y,
+                           size_t n, double df, Tally& tally)
+{
+    const size_t p = x.size() / n, q = y.size() / n;
+    ASSERT_EQ(out.size(), 3u);
+    for (const Value& v : out) ASSERT_TRUE(v.m == p && v.n == q) << v.m << "x" << v.n;
+    const ArrayPtr d = scalar(df);
+    for (size_t j = 0; j < q; ++j) {
+        for (size_t i = 0; i < p; ++i) {
+            const ArrayPtr a = matrix(n, 1, std::vector<double>(x.begin() + i * n, x.begin() + (i + 1) * n));
+            const ArrayPtr b = matrix(n, 1, std::vector<double>(y.begin() + j * n, y.begin() + (j + 1) * n));
+            const Result row = call("pairstat", 1, {&a, &b, &d});
+            ASSERT_TRUE(row.ok) << row.message;
+            bool ok = true;
+            for (int s = 0; s < 3; ++s) ok = ok && same_bits(out[s].v[i + j * p], row.outputs[0].v[s]);
+            tally.add(ok, "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(n));
+        }
+    }
+}
+
+TEST(Pairstats, EveryEntryHasTheBitsOfPairstatAtEveryThreadCount)
+{
+    std::mt19937_64 rng(20);
+    Tally tally;
+    struct Shape {
+        size_t n, p, q;  // q 0: the one-matrix form
+    };
+    for (const Shape s : {Shape{1, 5, 0}, Shape{2, 9, 0}, Shape{3, 40, 0}, Shape{1000, 37, 0}, Shape{7, 300, 0},
+                          Shape{1, 3, 4}, Shape{3, 17, 33}, Shape{1000, 21, 9}}) {
+        const std::vector<double> xv = random_columns(rng, s.n, s.p);
+        const std::vector<double> yv = s.q ? random_columns(rng, s.n, s.q) : xv;
+        const ArrayPtr x = matrix(s.n, s.p, xv), y = matrix(s.n, s.q, yv);
+        const double df = static_cast<double>(s.n) - 2;
+        const std::vector<Value> first = pairstats_outputs(x, s.q ? &y : nullptr, df, 1);
+        compare_with_pairstat(first, xv, yv, s.n, df, tally);
+        for (unsigned threads : {2u, 7u, 0u}) {
+            const std::vector<Value> again = pairstats_outputs(x, s.q ? &y : nullptr, df, threads);
+            ASSERT_EQ(again.size(), 3u);
+            for (int k = 0; k < 3; ++k)
+                for (size_t e = 0; e < first[k].v.size(); ++e)
+                    ASSERT_TRUE(same_bits(first[k].v[e], again[k].v[e]))
+                        << "threads " << threads << " output " << k << " element " << e << " n " << s.n;
+        }
+    }
+    report("pairstats against pairstat through the loader", tally);
+}
+
+// Every kernel this CPU runs, against series_stats on the pair directly:
+// sizes that leave partial tiles, blocks and panels, and a leading dimension
+// past p.
+TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
+{
+    std::mt19937_64 rng(2020);
+    for (const PairKernel kernel : {PairKernel::Baseline, PairKernel::Avx2, PairKernel::Avx512}) {
+        if (!pair_kernel_available(kernel)) {
+            std::printf("kernel %s: not on this CPU\n", pair_kernel_name(kernel));
+            continue;
+        }
+        Tally tally;
+        struct Shape {
+            size_t n, p, q;
+        };
+        for (const Shape s : {Shape{333, 67, 0}, Shape{1, 19, 0}, Shape{5, 33, 70}, Shape{1000, 263, 0}}) {
+            const std::vector<double> x = random_columns(rng, s.n, s.p);
+            const std::vector<double> y = s.q ? random_columns(rng, s.n, s.q) : x;
+            const size_t q = s.q ? s.q : s.p, ld = s.p + 3;
+            std::vector<double> r(ld * q, -5.0), z(ld * q, -5.0), t(ld * q, -5.0);
+            PairStatsOutputs out;
+            out.r = r.data();
+            out.z = z.data();
+            out.t = t.data();
+            out.ld = ld;
+            pair_stats(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, 3.5, out, 3, kernel);
+            for (size_t j = 0; j < q; ++j) {
+                for (size_t i = 0; i < ld; ++i) {
+                    const size_t at = i + j * ld;
+                    if (i >= s.p) {
+                        ASSERT_TRUE(r[at] == -5.0 && z[at] == -5.0 && t[at] == -5.0) << "written past p at " << i;
+                        continue;
+                    }
+                    const SeriesStats e = series_stats(x.data() + i * s.n, y.data() + j * s.n, s.n, 3.5);
+                    tally.add(same_bits(r[at], e.r) && same_bits(z[at], e.z) && same_bits(t[at], e.t),
+                              "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(s.n));
+                }
+            }
+        }
+        report((std::string("kernel ") + pair_kernel_name(kernel) + " against series_stats").c_str(), tally);
+    }
+}
+
+TEST(Pairstats, OneOutputComputesROnly)
+{
+    const std::vector<double> xv = {1, 2, 3, 4, 1, 3, 2, 4, 7, 4, 8, 9};
+    const ArrayPtr x = matrix(4, 3, xv), df = scalar(2);
+    for (int nlhs : {0, 1}) {
+        const Result res = call("pairstats", nlhs, {&x, &df});
+        ASSERT_TRUE(res.ok) << res.message;
+        ASSERT_EQ(res.outputs.size(), 1u);
+        const SeriesStats e = series_stats(xv.data() + 8, xv.data(), 4, 2);
+        EXPECT_TRUE(same_bits(res.outputs[0].v[2], e.r));
+    }
+}
+
+// Errors whose inputs the case table cannot write: the identifiers are the
+// table's (tests/cases/pairstats.tsv).
+TEST(Pairstats, ErrorsComeBeforeAnyOutput)
+{
+    const ArrayPtr x = matrix(3, 2, {1, 2, 3, 3, 1, 2}), df = scalar(1);
+    const ArrayPtr name(standin::create_char("Threads")), other(standin::create_char("ThreadsX"));
+    const ArrayPtr nan = scalar(NaN), big = scalar(1e300), two = row({2, 3}), cells(standin::create_cell(1, 1));
+    struct Case {
+        std::vector<const mxArray*> in;
+        const char* id;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{x.get(), df.get(), name.get(), nan.get()}, "numtbx:pairstats:BadThreads"},
+             {{x.get(), df.get(), name.get(), two.get()}, "numtbx:pairstats:BadThreads"},
+             {{x.get(), df.get(), name.get(), cells.get()}, "numtbx:pairstats:BadThreads"},
+             {{x.get(), df.get(), other.get(), df.get()}, "numtbx:pairstats:UnknownOption"},
+             {{x.get(), df.get(), cells.get(), df.get()}, "numtbx:pairstats:NumInputs"},
+             {{cells.get(), df.get()}, "numtbx:pairstats:NotRealDouble"},
+         }) {
+        const Result res = call("pairstats", 1, c.in);
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.identifier, c.id) << res.message;
+    }
+    // A huge count is a whole number: it runs on as many threads as have work.
+    const Result res = call("pairstats", 1, {x.get(), df.get(), name.get(), big.get()});
+    EXPECT_TRUE(res.ok) << res.message;
+}
+
+TEST(Pairstats, OutputsPastTheMemoryBudgetEndInTheHostsError)
+{
+    const size_t limit = standin::memory_limit();
+    standin::set_memory_limit(size_t(1) << 20);
+    const ArrayPtr x = matrix(1, 2000), df = scalar(1);
+    const Result res = call("pairstats", 3, {&x, &df});
+    standin::set_memory_limit(limit);
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.message, "Out of memory.");
+}
+
+TEST(Pairstats, WorkingMemoryThatCannotBeHadIsBadAlloc)
+{
+    // Sizes whose working arrays cannot even be counted in bytes: refused
+    // before any element is read.
+    double r = 0;
+    PairStatsOutputs out;
+    out.r = &r;
+    EXPECT_THROW(pair_stats(nullptr, 1, nullptr, 1, std::numeric_limits<size_t>::max() / 4, 1.0, out, 2),
+                 std::bad_alloc);
+}
+
+TEST(Pairstats, AWorkerFailureComesBackToTheCallingThreadAfterAllEnd)
+{
+    std::atomic<int> ended(0);
+    EXPECT_THROW(run_on_threads(7,
+                                [&](unsigned worker) {
+                                    ++ended;
+                                    if (worker == 3) throw std::bad_alloc();
+                                }),
+                 std::bad_alloc);
+    EXPECT_EQ(ended.load(), 7);
+}
+
+}  // namespace
