@@ -218,7 +218,9 @@ def pairstats(x, y, df):
     """R, Z and T of every pair of columns: pairstat on the pair, entry by
     entry, each output in column-major order. x and y are lists of columns."""
     rows = [pairstat(a, b, df) for b in y for a in x]
-    return [row[k] for k in range(3) for row in rows]
+    # P: the exact two-sided tail at each T, as ibeta's and tprob's values
+    p = [2 * tprob_exact(abs(row[2]), df) for row in rows]
+    return [row[k] for k in range(3) for row in rows] + p
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
