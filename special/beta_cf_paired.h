@@ -4,7 +4,8 @@
 //   beta_m = 1 + e(2m) + e(2m + 1),  g_m = -e(2m - 1) e(2m),
 // e(2m) = m (b - m) x / ((a + 2m - 1)(a + 2m)),
 // e(2m + 1) = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1)),
-// evaluated by Lentz's method. 1 + e(2m + 1) is formed from lam = a - (a + b) x,
+// evaluated by the forward recurrence of its convergents, rescaled by powers
+// of two. 1 + e(2m + 1) is formed from lam = a - (a + b) x,
 // never as a difference of rounded terms, so x near 1 with a large, or x near
 // a / (a + b), loses nothing. For x < (a + 1) / (a + b + 2); the steps grow
 // like max(a, b)^(1/3) there (about a thousand at a = b = 1e7) and after
