@@ -2,7 +2,9 @@
 
 #include "beta_cf_paired.h"
 #include "beta_front.h"
+#include "beta_power_series.h"
 #include "crmath.h"
+#include "two_double.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 // the value is 0 without the fraction.
 constexpr double UNDERFLOW_FROM = -760.0;
 constexpr double CHECK_BELOW = -700.0;
+constexpr double SERIES_UP_TO = 0.95;
 
 // I_x(a, b) for x below the switch point.
 double lower_tail(double a, double b, const BetaPoint& p)
@@ -30,5 +33,15 @@ BetaPair incomplete_beta_pair(double a, double b, const BetaPoint& p)
         return {v, 1.0 - v};
     }
     const double w = lower_tail(b, a, swapped(p));
+    // Past the switch point with b below 1, I_x(a, b) is small when w is
+    // near 1, and 1 - w would carry w's rounding magnified; the series of
+    // I_x(a, b) itself has only positive terms there and is short enough
+    // up to x = 0.95. x^a / B(a, b) is the front factor without y^b.
+    if (w > 0.5 && b < 1.0 && p.x <= SERIES_UP_TO) {
+        const FrontFactor f = beta_front(a, b, p);
+        const TwoDouble e = td_add(f.e, {-p.blny.hi, -p.blny.lo});
+        const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
+        if (v >= 0.0 && v < 0.5) return {v, 1.0 - v};
+    }
     return {1.0 - w, w};
 }
