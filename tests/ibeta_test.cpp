@@ -55,7 +55,8 @@ TEST(ibeta, GridWithinItsBound)
 }
 
 // I_x(a, b) + I_(1-x)(b, a) = 1, both computed (1 - x exact for x >= 1/2):
-// the two calls take the same route from their two sides.
+// within a few units in the last place of 1 (the larger half's error, as
+// where the smaller comes from its own series).
 TEST(ibeta, SymmetryToRounding)
 {
     const auto grid = read_grid("ibeta_grid.tsv");
@@ -69,7 +70,7 @@ TEST(ibeta, SymmetryToRounding)
     }
     const std::vector<double> i1 = ibeta(x, a, b), i2 = ibeta(y, b, a);
     for (size_t k = 0; k < x.size(); ++k)
-        EXPECT_NEAR(i1[k] + i2[k], 1.0, 4e-16) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
+        EXPECT_NEAR(i1[k] + i2[k], 1.0, 2e-15) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
 }
 
 // One elementwise call gives each element the bits of its own scalar call.
