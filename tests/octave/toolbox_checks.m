@@ -3,17 +3,18 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_elementwise(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @lookfor_finds_h1, @plugins_run_not_help, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors};
 end
 
 function names = public_functions()
-names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif'};
+names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif', 'ibeta', 'tprob'};
 end
 
 function [ok, what] = help_of_plugins(cases_dir)
-% Each help starts with its H1 line and quotes every error text that the
-% shared case table expects of the function.
+% Each help starts with its H1 line, quotes every error text and names every
+% identifier that the shared case table expects of the function, and says
+% how it reads its inputs (the first element; ibeta and tprob elementwise).
 problems = {};
 for name = public_functions()
     name = name{1}; %#ok<FXSET>
@@ -32,7 +33,11 @@ for name = public_functions()
             problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
         end
     end
-    if isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
+    if any(strcmp(name, {'ibeta', 'tprob'}))
+        if isempty(strfind(text, 'element by element'))
+            problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
+        end
+    elseif isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
         problems{end + 1} = [name ': help does not say that only first elements are read']; %#ok<AGROW>
     end
 end
@@ -41,29 +46,6 @@ if isempty(strfind(help('pairstat'), 'one 1-by-3 row'))
 end
 ok = isempty(problems);
 what = ['help of the plug-ins: ' strjoin(problems, '; ')];
-end
-
-function [ok, what] = help_of_elementwise(cases_dir)
-% ibeta and tprob: an H1 line, every identifier of their table, and the
-% elementwise rule in place of the first-element one.
-problems = {};
-for name = {'ibeta', 'tprob'}
-    name = name{1}; %#ok<FXSET>
-    text = help(name);
-    if ~strncmp(strtrim(text), upper(name), numel(name))
-        problems{end + 1} = [name ': no H1 line']; %#ok<AGROW>
-    end
-    for id = expected_errors(fullfile(cases_dir, [name '.tsv']), 'id: ')
-        if isempty(strfind(text, id{1}))
-            problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
-        end
-    end
-    if isempty(strfind(text, 'element by element'))
-        problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
-    end
-end
-ok = isempty(problems);
-what = ['help of the elementwise plug-ins: ' strjoin(problems, '; ')];
 end
 
 function [ok, what] = help_of_bitrevOrder(cases_dir)
