@@ -843,6 +843,12 @@ def ibeta(rep, ours, octave):
     ctable = error_table("region (1 − I ≥ 1e-8, the smaller)", cregions, [c_o, c_s, c_v], names)
     over = keep & (e_o > 1e-13)
     worse = keep & (e_o > 10 * np.maximum(e_s, DBL_EPS / 2))
+    past = X >= (A + 1) / (A + B + 2)
+    # The known case: past the switch point, b below 0.1, x beyond the series' 0.95.
+    known = past & (B < 0.1) & (X > 0.95)
+    over_known = (over & known).sum()
+    worse_big = (worse & (e_o > 1e-14)).sum()
+    worse_big_known = (worse & (e_o > 1e-14) & known).sum()
     far = np.argsort(-np.where(keep, e_o, -1))[:5]
     worst_rows = ["| %s | %s | %s | %s | %s | %s |" % (g(X[i], 6), g(A[i], 4), g(B[i], 4), g(float(I[i]), 3),
                                                      g(e_o[i]), g(e_s[i])) for i in far]
@@ -862,9 +868,9 @@ def ibeta(rep, ours, octave):
     ax[1].set(xscale="log", yscale="log", xlabel="min(a, b) (colour: log10 max(a, b))", ylabel="relative error of ibeta",
               title="ibeta by the smaller shape")
     img = rep.plot(fig, "ibeta.png")
-    rep.summary.append(("ibeta", "relative error: median %s, worst %s where I ≥ 1e-300 (%d of %d points above 1e-13, "
-                        "all with a shape below 0.1 and I taken as 1 minus the larger half); scipy worst %s"
-                        % (g(np.median(e_o[keep])), g(np.max(e_o[keep])), over.sum(), keep.sum(),
+    rep.summary.append(("ibeta", "relative error: median %s, worst %s where I ≥ 1e-300; %d of %d points above "
+                        "1e-13 (%d with b < 0.1 and x > 0.95, I as 1 minus the larger half); scipy worst %s"
+                        % (g(np.median(e_o[keep])), g(np.max(e_o[keep])), over.sum(), keep.sum(), over_known,
                            g(np.max(e_s[keep])))))
     rep.sections.append("""## ibeta
 
@@ -889,12 +895,17 @@ double near 1 no longer carries it, so those points are left out):
 
 {ctable}
 
-- {over} of {n} points exceed 1e-13 and {worse} exceed 10 times scipy's
-  error. All of them have a shape below 0.1 and lie past the switch point
-  x = (a + 1)/(a + b + 2), where I is formed as 1 − I_(1−x)(b, a): the few
-  units in the last place of the larger half grow by the ratio of the two
-  (up to a few thousand when b is near 1e-3). scipy's small-shape series
-  avoid that; ibeta does not have them yet.
+- {over} of {n} points exceed 1e-13, {over_known} of them past the switch
+  point x = (a + 1)/(a + b + 2) with b below 0.1 and x above 0.95. There I is
+  formed as 1 − I_(1−x)(b, a), and the few units in the last place of the
+  larger half grow by the ratio of the two (up to a few thousand when b is
+  near 1e-3). Up to x = 0.95 ibeta takes I there from its own series of
+  positive terms instead; beyond, that series would need tens of thousands
+  of terms, and the expansion for large a and small b that would serve is
+  not in ibeta yet.
+- {worse} points exceed 10 times scipy's error; {worse_big} of them by more
+  than 1e-14 ({worse_big_known} of those in the case above); the others
+  stay below 1e-14 where scipy's error is smaller still.
 - Everywhere else the error stays near 1e-16 typically and below a few
   1e-15, also where the value falls toward 1e-300 and for shapes up to 1e7:
   the front factor x^a (1 − x)^b / B(a, b) is formed without the
@@ -908,7 +919,7 @@ double near 1 no longer carries it, so those points are left out):
 |---|---|---|---|---|---|
 {worst_rows}
 """.format(n=keep.sum(), dropped=len(pts) - keep.sum(), img=img, table=table, ctable=ctable, over=over.sum(),
-           worse=worse.sum(), sci_big=g(np.max(e_s[keep & (lo >= 10)])),
+           over_known=over_known, worse=worse.sum(), worse_big=worse_big, worse_big_known=worse_big_known, sci_big=g(np.max(e_s[keep & (lo >= 10)])),
            oct_big=g(np.max(e_v[keep & (lo >= 10)])) if e_v is not None else "–", worst_rows="\n".join(worst_rows)))
 
 
