@@ -162,6 +162,8 @@ def lanczoslog(rep, ours, octave):
     e_ours = abs_err(ours.scalar("lanczoslog", [[v] for v in x]), ref)
     e_sci = abs_err(sc.gammaln(x), ref)
     peak = int(np.argmax(e_ours))
+    near_peak = (x >= 900) & (e_ours >= 0.99 * e_ours[peak])
+    flat, flat_from = int(near_peak.sum()), float(x[near_peak].min())
 
     xl = np.logspace(3, 305, 303)
     refl = [mp.loggamma(mp.mpf(v)) for v in xl]
@@ -238,7 +240,11 @@ same grids.
 {img}
 
 - On [1e-6, 1000] the absolute error stays below the 2e-10 of the
-  approximation: worst {peak_e} at x = {peak_x}. scipy and Octave stay within
+  approximation: worst {peak_e} at x = {peak_x}, and within 1% of that on
+  {flat} of the 2001 points of [900, 1000] from x = {flat_from} up: near
+  x = 1000 the error is a plateau (the rounding of the six-term sum, carried
+  into a result near 5900), so where on it the largest value falls is a
+  matter of the grid. scipy and Octave stay within
   a few units of 1e-16 relative (their worst absolute error, at x = 1000
   where ln Γ is about 5900, is {sci_e}).
 - The bound is absolute, not relative: near the zeros of ln Γ at x = 1 and
@@ -255,7 +261,7 @@ same grids.
   (−1.5 below). Do not rely on any of them.
 
 {edges}
-""".format(img=img, peak_e=g(e_ours[peak], 3), peak_x=g(x[peak], 5), sci_e=g(max(e_sci), 2),
+""".format(img=img, peak_e=g(e_ours[peak], 3), peak_x=g(x[peak], 5), flat=flat, flat_from=g(flat_from, 5), sci_e=g(max(e_sci), 2),
            big_e=g(max(r_ours), 2), low=g(low, 4), high=g(high, 4), top=mp.nstr(top, 5), edges="\n".join(lines)))
 
 
