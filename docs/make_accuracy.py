@@ -241,10 +241,10 @@ same grids.
 
 - On [1e-6, 1000] the absolute error stays below the 2e-10 of the
   approximation: worst {peak_e} at x = {peak_x}, and within 1% of that on
-  {flat} of the 2001 points of [900, 1000] from x = {flat_from} up: near
-  x = 1000 the error is a plateau (the rounding of the six-term sum, carried
-  into a result near 5900), so where on it the largest value falls is a
-  matter of the grid. scipy and Octave stay within
+  {flat} of the 2001 points of [900, 1000] from x = {flat_from} up: there
+  the absolute error is nearly constant (the approximation's own error, not
+  rounding: one unit in the last place near 5900 is 9e-13), so where the
+  largest value falls is a matter of the grid. scipy and Octave stay within
   a few units of 1e-16 relative (their worst absolute error, at x = 1000
   where ln Γ is about 5900, is {sci_e}).
 - The bound is absolute, not relative: near the zeros of ln Γ at x = 1 and
