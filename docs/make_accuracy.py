@@ -953,6 +953,10 @@ def tprob(rep, ours, octave):
     regions += [("Inf", keep & np.isinf(D)), ("all", keep)]
     lP = np.array([float(mp.log10(v)) if v > 0 else -400 for v in exact])
     deep = keep & (lP < -100)
+    # A peer's 0 or 1 where the tail is a normal double: a lost value, not an error size.
+    sci_lost = keep & (e_s == 1.0)
+    oct_nan = keep & np.isnan(octv) if octv is not None else np.zeros_like(keep)
+    oct_lost = keep & (e_v == 1.0) if e_v is not None else np.zeros_like(keep)
     table = error_table("df (P ≥ 1e-300)", regions, [e_o, e_s, e_v], ["tprob", "scipy", "Octave"])
 
     fig, ax = plt.subplots(1, 2, figsize=(11, 4))
@@ -994,10 +998,16 @@ Relative error by df:
   a rounded x = df/(df + t²): ln x, ln(1 − x) and a − (a + b) x come from
   t²/df (or df/t²) formed as an exact pair, so 1/2 − Pr(T > t) keeps its
   digits for t near 0 and the tail its digits at df = 1e9.
-- scipy is within {sci} and Octave within {oct}.
+- scipy gives 0 on {sci_lost} points whose tail lies between 1e-300
+  and 10^{sci_hi} (|t| from {sci_t} up), and is within
+  {sci} elsewhere. Octave gives NaN on {oct_nan} points (every df = Inf, and
+  a few others) and 0 or 1 on {oct_lost}; elsewhere it is within {oct}.
 """.format(n=keep.sum(), peer=peer, img=img, table=table, worst=g(np.max(e_o[keep])), deep=deep.sum(),
-           deep_worst=g(np.max(e_o[deep])) if deep.any() else "–", sci=g(np.max(e_s[keep])),
-           oct=g(np.max(e_v[keep])) if e_v is not None else "–"))
+           deep_worst=g(np.max(e_o[deep])) if deep.any() else "–",
+           sci_lost=sci_lost.sum(), sci_hi="%.0f" % max(lP[sci_lost]) if sci_lost.any() else "–",
+           sci_t=g(min(abs(T[sci_lost])), 2) if sci_lost.any() else "–", sci=g(np.max(e_s[keep & ~sci_lost])),
+           oct_nan=oct_nan.sum(), oct_lost=oct_lost.sum(),
+           oct=g(np.max(e_v[keep & ~oct_nan & ~oct_lost])) if e_v is not None else "–"))
 
 
 # ---------------------------------------------------------------- main
