@@ -1000,13 +1000,13 @@ Relative error by df:
   digits for t near 0 and the tail its digits at df = 1e9.
 - scipy gives 0 on {sci_lost} points whose tail lies between 1e-300
   and 10^{sci_hi} (|t| from {sci_t} up), and is within
-  {sci} elsewhere. Octave gives NaN on {oct_nan} points (every df = Inf, and
-  a few others) and 0 or 1 on {oct_lost}; elsewhere it is within {oct}.
+  {sci} elsewhere. Octave gives NaN on {oct_nan} points ({oct_nan_inf} of them
+  at df = Inf) and 0 on {oct_lost}; elsewhere it is within {oct}.
 """.format(n=keep.sum(), peer=peer, img=img, table=table, worst=g(np.max(e_o[keep])), deep=deep.sum(),
            deep_worst=g(np.max(e_o[deep])) if deep.any() else "–",
            sci_lost=sci_lost.sum(), sci_hi="%.0f" % max(lP[sci_lost]) if sci_lost.any() else "–",
            sci_t=g(min(abs(T[sci_lost])), 2) if sci_lost.any() else "–", sci=g(np.max(e_s[keep & ~sci_lost])),
-           oct_nan=oct_nan.sum(), oct_lost=oct_lost.sum(),
+           oct_nan=oct_nan.sum(), oct_nan_inf=(oct_nan & np.isinf(D)).sum(), oct_lost=oct_lost.sum(),
            oct=g(np.max(e_v[keep & ~oct_nan & ~oct_lost])) if e_v is not None else "–"))
 
 

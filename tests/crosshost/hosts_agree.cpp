@@ -169,7 +169,9 @@ int main(int argc, char** argv)
         std::printf("DIFFER %s\n  stand-in host: %s\n  Windows:       %s\n  Octave:        %s\n", calls[i].text.c_str(),
                     linux_out[i].c_str(), win_out[i].c_str(), octave_out[i].c_str());
     }
-    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of six plug-ins)%s\n", same,
-                calls.size(), argv[1], errors ? ", some ending in an error" : "");
+    const size_t per = std::strtoul(argv[1], nullptr, 10);
+    const size_t kinds = per ? calls.size() / per : 0;
+    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of %zu kinds of call)%s\n",
+                same, calls.size(), argv[1], kinds, errors ? ", some ending in an error" : "");
     return same == calls.size() && errors == 0 ? 0 : 1;
 }
