@@ -8,8 +8,9 @@
 // rounded implementation linked into this program only. x^-8 is checked
 // against its exact value with integer arithmetic (LLVM's pow is not
 // correctly rounded there); LLVM's differences are counted beside it.
-// x^0.5 is compared with LLVM's pow(x, 0.5); log1p, faithfully rounded, with
-// LLVM's log1p, one unit in the last place off allowed (and counted).
+// x^0.5 is compared with LLVM's pow(x, 0.5); log1p and expm1, not always the
+// nearest double, with LLVM's, one and two units in the last place off
+// allowed (and counted).
 // Each function also reports how often the fast path declined to round and
 // whether the accurate path was then right, and runs the accurate path
 // alone on one input in eight.
@@ -33,6 +34,7 @@ double log(double);
 double exp(double);
 double pow(double, double);
 double log1p(double);
+double expm1(double);
 }  // namespace NUMTBX_LLVMLIBC_NS
 
 namespace llvm = NUMTBX_LLVMLIBC_NS;
@@ -300,16 +302,19 @@ void check_pow_half(Tally& t, double x)
     }
 }
 
-// log1p is faithful, not correctly rounded: within one unit in the last
-// place of LLVM's correctly rounded log1p (the distance of the bit patterns
-// as ordered integers), NaN where it is NaN; the units off are counted.
-struct Log1pTally {
-    uint64_t inputs = 0, off_one = 0, wrong = 0;
+// log1p and expm1 are not always the nearest double: each is compared with
+// LLVM's correctly rounded function, the distance of the bit patterns as
+// ordered integers allowed up to `limit` units in the last place (log1p 1,
+// expm1 2), NaN where it is NaN; the units off are counted.
+struct NearTally {
+    const char* name;
+    int64_t limit;
+    uint64_t inputs = 0, off_one = 0, off_more = 0, wrong = 0;
     void print() const
     {
-        std::printf("crmath log1p checks: %" PRIu64 " inputs, %" PRIu64 " one unit off LLVM libc, %" PRIu64
-                    " further off or of another class\n",
-                    inputs, off_one, wrong);
+        std::printf("crmath %s checks: %" PRIu64 " inputs, %" PRIu64 " one unit off LLVM libc, %" PRIu64
+                    " more (within %d), %" PRIu64 " further off or of another class\n",
+                    name, inputs, off_one, off_more, static_cast<int>(limit), wrong);
     }
     bool ok() const { return wrong == 0; }
 };
@@ -331,20 +336,31 @@ double log1p_input(Gen& g, uint64_t i)
     }
 }
 
-void check_log1p(Log1pTally& t, double x)
+double expm1_input(Gen& g, uint64_t i)
+{
+    switch (i % 5) {
+    case 0: return g.small(0.0);             // near 0, both signs
+    case 1: return g.uniform(-1.0, 1.0);     // Kahan's form
+    case 2: return g.uniform(-40.0, 710.0);  // u - 1
+    case 3: return g.uniform(-746.0, -1.0);
+    default: return g.any();
+    }
+}
+
+void check_near(NearTally& t, double x, double got, double want)
 {
     ++t.inputs;
-    const double want = llvm::log1p(x);
-    const double got = crmath::log1p(x);
     if (same(got, want)) return;
     const bool finite = got == got && want == want && got - got == 0.0 && want - want == 0.0;
-    const int64_t d = finite ? ordered(got) - ordered(want) : 2;
+    const int64_t d = finite ? ordered(got) - ordered(want) : t.limit + 1;
     if (d == 1 || d == -1) {
         ++t.off_one;
-        return;
+    } else if (d >= -t.limit && d <= t.limit) {
+        ++t.off_more;
+    } else {
+        ++t.wrong;
+        report(t.name, x, got, want);
     }
-    ++t.wrong;
-    report("log1p", x, got, want);
 }
 
 // The inputs of a hard-to-round cases file, one number a line; '#' starts a
@@ -364,7 +380,7 @@ void for_each_case(std::istream& in, F f)
 int run_random(uint64_t count, uint64_t seed)
 {
     Tally tl{"log"}, te{"exp"}, tp{"pow(x, -8)"}, th{"pow(x, 0.5)"};
-    Log1pTally t1;
+    NearTally t1{"log1p", 1}, t2{"expm1", 2};
     tp.reference = "against the exact value";
     th.paths = false;
     Gen g(seed);
@@ -374,14 +390,17 @@ int run_random(uint64_t count, uint64_t seed)
         check(EXP, te, exp_input(g, i), alone);
         check_pow_neg8(tp, pow_input(g, i), alone);
         check_pow_half(th, i & 1 ? g.any() : g.uniform(0.0, 4.0));
-        check_log1p(t1, log1p_input(g, i));
+        const double l = log1p_input(g, i), e = expm1_input(g, i);
+        check_near(t1, l, crmath::log1p(l), llvm::log1p(l));
+        check_near(t2, e, crmath::expm1(e), llvm::expm1(e));
     }
     tl.print();
     te.print();
     tp.print();
     th.print();
     t1.print();
-    return tl.ok() && te.ok() && tp.ok() && th.ok() && t1.ok() ? 0 : 1;
+    t2.print();
+    return tl.ok() && te.ok() && tp.ok() && th.ok() && t1.ok() && t2.ok() ? 0 : 1;
 }
 
 // The same random inputs as run_random, and the hard cases, against the C

@@ -83,6 +83,30 @@ TEST(CrmathSpecial, Log1p)
     for (const Case& c : cases) check("log1p", crmath::log1p, c);
 }
 
+TEST(CrmathSpecial, Expm1)
+{
+    // Within two units, not always the nearest: these are inputs where it is
+    // the nearest (mpmath at 300 bits), and the special values. At x = 1 it
+    // is one unit below e - 1 (0x3FFB7E151628AED3), within its bound.
+    const Case cases[] = {
+        {+0.0, +0.0, "expm1(+0) = +0"},
+        {-0.0, -0.0, "expm1(-0) = -0"},
+        {INF, INF, "expm1(+Inf) = +Inf"},
+        {-INF, -1.0, "expm1(-Inf) = -1"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {710.0, INF, "overflow"},
+        {-40.0, -1.0, "e^-40 below half a unit of 1"},
+        {0x1p-60, 0x1p-60, "below 2^-54: x itself"},
+        {-1.0, from_bits(0xBFE43A54E4E98864), "1/e - 1"},
+        {0.5, from_bits(0x3FE4C2531C3C0D38), "sqrt(e) - 1"},
+        {1e-10, from_bits(0x3DDB7CDFD9DDA4E3), "1e-10: the low bits of x kept"},
+        {-1e-10, from_bits(0xBDDB7CDFD9D1D693), "-1e-10"},
+        {0x1p-30, from_bits(0x3E10000000200000), "2^-30"},
+        {700.0, from_bits(0x7F0D945DF4F8EC8E), "e^700 - 1 = e^700 to rounding"},
+    };
+    for (const Case& c : cases) check("expm1", crmath::expm1, c);
+}
+
 TEST(CrmathSpecial, Exp)
 {
     const Case cases[] = {
