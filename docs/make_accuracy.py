@@ -850,9 +850,10 @@ def ibeta(rep, ours, octave):
     over = keep & (e_o > 1e-13)
     worse = keep & (e_o > 10 * np.maximum(e_s, DBL_EPS / 2))
     past = X >= (A + 1) / (A + B + 2)
-    # The known case: past the switch point, b below 0.1, x beyond the series' 0.95.
-    known = past & (B < 0.1) & (X > 0.95)
-    over_known = (over & known).sum()
+    # Where I is still 1 minus the larger half: past the switch point with
+    # b below 1 and x above 0.95, outside the small-b form (b <= 0.1, a y <= 1.5).
+    known = past & (B < 1) & (X > 0.95) & ~((B <= 0.1) & (A * (1 - X) <= 1.5)) & np.array([v < w for v, w in zip(I, J)])
+    known_worst = np.max(e_o[keep & known]) if (keep & known).any() else 0.0
     worse_big = (worse & (e_o > 1e-14)).sum()
     worse_big_known = (worse & (e_o > 1e-14) & known).sum()
     far = np.argsort(-np.where(keep, e_o, -1))[:5]
@@ -875,9 +876,9 @@ def ibeta(rep, ours, octave):
               title="ibeta by the smaller shape")
     img = rep.plot(fig, "ibeta.png")
     rep.summary.append(("ibeta", "relative error: median %s, worst %s where I ≥ 1e-300; %d of %d points above "
-                        "1e-13 (%d with b < 0.1 and x > 0.95, I as 1 minus the larger half); scipy worst %s"
-                        % (g(np.median(e_o[keep])), g(np.max(e_o[keep])), over.sum(), keep.sum(), over_known,
-                           g(np.max(e_s[keep])))))
+                        "1e-13; scipy worst %s, Octave %s"
+                        % (g(np.median(e_o[keep])), g(np.max(e_o[keep])), over.sum(), keep.sum(),
+                           g(np.max(e_s[keep])), g(np.max(e_v[keep])) if e_v is not None else "–")))
     rep.sections.append("""## ibeta
 
 The regularized incomplete beta function I_x(a, b), elementwise, on {n}
@@ -901,17 +902,20 @@ double near 1 no longer carries it, so those points are left out):
 
 {ctable}
 
-- {over} of {n} points exceed 1e-13, {over_known} of them past the switch
-  point x = (a + 1)/(a + b + 2) with b below 0.1 and x above 0.95. There I is
-  formed as 1 − I_(1−x)(b, a), and the few units in the last place of the
-  larger half grow by the ratio of the two (up to a few thousand when b is
-  near 1e-3). Up to x = 0.95 ibeta takes I there from its own series of
-  positive terms instead; beyond, that series would need tens of thousands
-  of terms, and the expansion for large a and small b that would serve is
-  not in ibeta yet.
+- {over} of {n} points exceed 1e-13. Past the switch point
+  x = (a + 1)/(a + b + 2) ibeta forms I as 1 − I_(1−x)(b, a), except where
+  that would be 1 minus a value near 1: with b below 1, up to x = 0.95 it
+  sums the series of I_x(a, b) itself (positive terms), and beyond, for
+  b ≤ 0.1 and a(1 − x) ≤ 1.5, it forms 1 − I_(1−x)(b, a) in proportion to b
+  (expm1 of a logarithm whose every part is O(b)). Outside those, where the
+  smaller half is still 1 minus the larger (b in (0.1, 1) or a(1 − x) > 1.5,
+  with x > 0.95; {known_n} points here), the larger half's few units in the
+  last place grow by the ratio of the two: worst {known_worst} on this sample.
 - {worse} points exceed 10 times scipy's error; {worse_big} of them by more
-  than 1e-14 ({worse_big_known} of those in the case above); the others
-  stay below 1e-14 where scipy's error is smaller still.
+  than 1e-14 ({worse_big_known} of those where I is 1 minus the larger
+  half); the others stay below 1e-14 where scipy's error is smaller still
+  (with both shapes below 10 the front factor's logarithms of Gamma cost a
+  few units of 1e-16).
 - Everywhere else the error stays near 1e-16 typically and below a few
   1e-15, also where the value falls toward 1e-300 and for shapes up to 1e7:
   the front factor x^a (1 − x)^b / B(a, b) is formed without the
@@ -925,7 +929,7 @@ double near 1 no longer carries it, so those points are left out):
 |---|---|---|---|---|---|
 {worst_rows}
 """.format(n=keep.sum(), dropped=len(pts) - keep.sum(), img=img, table=table, ctable=ctable, over=over.sum(),
-           over_known=over_known, worse=worse.sum(), worse_big=worse_big, worse_big_known=worse_big_known, sci_big=g(np.max(e_s[keep & (lo >= 10)])),
+           known_n=(keep & known).sum(), known_worst=g(known_worst), worse=worse.sum(), worse_big=worse_big, worse_big_known=worse_big_known, sci_big=g(np.max(e_s[keep & (lo >= 10)])),
            oct_big=g(np.max(e_v[keep & (lo >= 10)])) if e_v is not None else "–", worst_rows="\n".join(worst_rows)))
 
 

@@ -20,16 +20,18 @@
 %     numtbx:ibeta:SizeMismatch   the inputs that are not scalars differ in size
 %
 %   Accuracy: for A, B in [1e-3, 1e7] the relative error is about 1e-16
-%   typically and below 1e-13 where the value is at least 1e-300, except
-%   where the smaller of I and 1 - I is taken as one minus the larger: then
-%   the error grows by the ratio of the two (with A or B below about 0.02
-%   and X close to 1 or 0, up to a few 1e-12). Every host gives the same
-%   bits. See docs/accuracy.md in the toolbox sources.
+%   typically and within a few 1e-14 where the value is at least 1e-300 on
+%   the measured samples. Where the smaller of I and 1 - I is taken as one
+%   minus the larger (B between 0.1 and 1, or A (1 - X) above 1.5, with X
+%   above 0.95 and I small) the error grows by the ratio of the two. Every
+%   host gives the same bits. See docs/accuracy.md in the toolbox sources.
 %
 %   Method: X^A (1-X)^B / B(A, B) without cancellation (Stirling's series
 %   for shapes from 10, exact pairs for the large logarithms) times the
 %   continued fraction of I_X(A, B), its terms taken in pairs, below
-%   X = (A + 1)/(A + B + 2), and I_X(A, B) = 1 - I_(1-X)(B, A) above.
+%   X = (A + 1)/(A + B + 2), and I_X(A, B) = 1 - I_(1-X)(B, A) above; there,
+%   for B below 1, the small I_X(A, B) from its power series (X up to 0.95)
+%   or, for B up to 0.1, from 1 - I_(1-X)(B, A) formed in proportion to B.
 %
 %   Example:
 %     I = ibeta(0.4, 2, 3)                 % 0.5248

@@ -3,6 +3,7 @@
 #include "beta_cf_paired.h"
 #include "beta_front.h"
 #include "beta_power_series.h"
+#include "beta_small_b.h"
 #include "crmath.h"
 #include "two_double.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr double UNDERFLOW_FROM = -760.0;
 constexpr double CHECK_BELOW = -700.0;
 constexpr double SERIES_UP_TO = 0.95;
+constexpr double SMALL_B = 0.1;
+constexpr double SMALL_B_AY = 1.5;
 
 // I_x(a, b) for x below the switch point.
 double lower_tail(double a, double b, const BetaPoint& p)
@@ -41,6 +44,12 @@ BetaPair incomplete_beta_pair(double a, double b, const BetaPoint& p)
         const FrontFactor f = beta_front(a, b, p);
         const TwoDouble e = td_add(f.e, {-p.blny.hi, -p.blny.lo});
         const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
+        if (v >= 0.0 && v < 0.5) return {v, 1.0 - v};
+    }
+    // Beyond x = 0.95 that series grows long; for a small b with a y up to
+    // 1.5 the complement of I_y(b, a) is formed in proportion to b instead.
+    if (w > 0.5 && b <= SMALL_B && p.x > SERIES_UP_TO && a * p.y <= SMALL_B_AY) {
+        const double v = beta_small_b(a, b, p.y);
         if (v >= 0.0 && v < 0.5) return {v, 1.0 - v};
     }
     return {1.0 - w, w};
