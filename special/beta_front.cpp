@@ -11,7 +11,6 @@ namespace {
 
 // 1 / (2 pi).
 constexpr double INV_2PI = 0.15915494309189535;  // 0x3FC45F306DC9C883
-constexpr double STIRLING_FROM = 10.0;
 constexpr double SERIES_UP_TO = 8.0;
 
 // s L(u) with u = -t / s, that is s ln(1 + u) + t, for t = lam (s = a) or
@@ -33,7 +32,7 @@ TwoDouble scaled_l(double s, TwoDouble t)
 
 FrontFactor beta_front(double a, double b, const BetaPoint& p)
 {
-    if (a >= STIRLING_FROM && b >= STIRLING_FROM) {
+    if (a >= BETA_STIRLING_FROM && b >= BETA_STIRLING_FROM) {
         const double s = a + b;
         const TwoDouble ta = scaled_l(a, p.lam);
         const TwoDouble tb = scaled_l(b, {-p.lam.hi, -p.lam.lo});
@@ -41,7 +40,7 @@ FrontFactor beta_front(double a, double b, const BetaPoint& p)
         const double pref = std::sqrt((a * INV_2PI) * (b / s));
         return {pref, td_add(td_add(ta, tb), mu)};
     }
-    if (a >= STIRLING_FROM || b >= STIRLING_FROM) {
+    if (a >= BETA_STIRLING_FROM || b >= BETA_STIRLING_FROM) {
         const bool a_large = a >= b;
         const double big = a_large ? a : b;
         const double q = a_large ? b : a;

@@ -17,6 +17,10 @@
 
 #include "beta_point.h"
 
+// Shapes from here on take Stirling's series (and p.alnx, p.blny go unread
+// when both do).
+constexpr double BETA_STIRLING_FROM = 10.0;
+
 struct FrontFactor {
     double pref;
     TwoDouble e;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "beta_front.h"
 #include "incomplete_beta_pair.h"
 #include "two_double.h"
 
@@ -21,9 +22,9 @@ double incomplete_beta(double x, double a, double b)
     const bool x_exact = x < 0.5;
     const double y = 1.0 - x;
     // a ln x and b ln y enter the front factor only where a shape is below
-    // 10 (beta_front.h); the logarithms are not taken otherwise.
+    // BETA_STIRLING_FROM; the logarithms are not taken otherwise.
     TwoDouble alnx{0.0, 0.0}, blny{0.0, 0.0};
-    if (a < 10.0 || b < 10.0) {
+    if (a < BETA_STIRLING_FROM || b < BETA_STIRLING_FROM) {
         alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
         blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
     }
