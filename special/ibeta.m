@@ -24,7 +24,8 @@
 %   the measured samples. Where the smaller of I and 1 - I is taken as one
 %   minus the larger (B between 0.1 and 1, or A (1 - X) above 1.5, with X
 %   above 0.95 and I small) the error grows by the ratio of the two. Every
-%   host gives the same bits. See docs/accuracy.md in the toolbox sources.
+%   host gives the same bits. See doc/accuracy.md of the toolbox (help
+%   Contents says where).
 %
 %   Method: X^A (1-X)^B / B(A, B) without cancellation (Stirling's series
 %   for shapes from 10, exact pairs for the large logarithms) times the
