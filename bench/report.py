@@ -97,6 +97,23 @@ def halton_peers():
     return times
 
 
+def special_peers():
+    """scipy's betainc and stdtr(df, -t) on bench/special_bench.cpp's 10^6
+    arguments (the same Weyl sequences, the same operations), in ns."""
+    try:
+        import numpy as np
+        import scipy.special as sc
+    except ImportError:
+        return {}
+    print("running scipy betainc, stdtr", file=sys.stderr, flush=True)
+    i = np.arange(10**6, dtype=np.float64)
+    weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
+    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), weyl(1.4142135623730951, 999.9, 0.1), weyl(1.7320508075688772, 999.9, 0.1)
+    t, df = weyl(2.23606797749979, 20.0, -10.0), 10.0 ** weyl(2.6457513110645907, 5.0, -1.0)
+    return {"betainc": min(timeit.repeat(lambda: sc.betainc(a, b, x), number=1, repeat=ROUNDS)) * 1e9,
+            "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9}
+
+
 PAIRS_K, PAIRS_N = 2000, 1000
 
 
@@ -207,6 +224,7 @@ def main():
     corrcoef_k = corrcoef_peer()
     oct_ = octave_peers(build)
     tiled = tiled_figures(build)
+    special = special_peers()
 
     rows = []  # (what, ours, peer name, peer, goal)
     for n in SIZES:
@@ -245,6 +263,10 @@ def main():
         label = f"k = {k}" if k else "all hardware threads"
         rows.append((f"pair_stats K = 2000, n = 1000, R only, {label}", gb.get(f"BM_pairstats_threads/{k}/real_time"),
                      "the same on 1 thread", one, "≤ 0.179 (0.7 k speed-up)" if k == 8 else ""))
+    rows.append(("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", gb.get("BM_ibeta/real_time"),
+                 "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
+    rows.append(("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader",
+                 gb.get("BM_tprob/real_time"), "scipy stdtr(df, -t), the same arrays", special.get("stdtr"), "≤ 1.0"))
     null = gb.get("scalar_calls/benchnull")
     rows.append(("null plug-in call through the loader", null, "—", None, "≤ 0.3 µs"))
     for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
@@ -340,6 +362,7 @@ def main():
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
+    used |= {"BM_ibeta/real_time", "BM_tprob/real_time"}
     others = sorted(k for k in gb if k not in used)
     if others:
         print("\nOther benchmarks (least of the rounds):\n")

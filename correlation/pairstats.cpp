@@ -1,6 +1,7 @@
-// [R, Z, T] = pairstats(X, df) or pairstats(X, Y, df), options 'Threads', k:
+// [R, Z, T, P] = pairstats(X, df) or pairstats(X, Y, df), options 'Threads', k:
 // r, z and t of every pair of columns, entry (i, j) with the bits of
-// pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form).
+// pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form), and the
+// two-sided p-value P(i, j) with the bits of 2 * tprob(abs(T(i, j)), df).
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
@@ -12,8 +13,10 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "mexgate.h"
 #include "pair_stats.h"
+#include "run_on_threads.h"
+#include "student_t_tail.h"
 
-enum { OUT_R = 0, OUT_Z, OUT_T, OUT_COUNT };
+enum { OUT_R = 0, OUT_Z, OUT_T, OUT_P, OUT_COUNT };
 
 namespace {
 
@@ -46,7 +49,7 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
     while (positional < nrhs && !mxIsChar(prhs[positional])) ++positional;
     gate::check((positional == 2 || positional == 3) && (nrhs - positional) % 2 == 0, "numtbx:pairstats:NumInputs",
                 "pairstats takes X and df, or X, Y and df, then option names each with a value.");
-    gate::check(nlhs <= OUT_COUNT, "numtbx:pairstats:NumOutputs", "pairstats gives at most three outputs, R, Z and T.");
+    gate::check(nlhs <= OUT_COUNT, "numtbx:pairstats:NumOutputs", "pairstats gives at most four outputs, R, Z, T and P.");
 
     Arguments args;
     args.x = prhs[0];
@@ -76,6 +79,17 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
     return args;
 }
 
+// P = 2 * tprob(|T|, df) entry by entry, the entries in equal runs over the
+// threads (student_t_tail takes from a few tens to a few hundred ns each).
+void two_sided_p(const double* t, double* out, size_t count, double df, unsigned threads)
+{
+    if (threads > count / 1024 + 1) threads = static_cast<unsigned>(count / 1024 + 1);
+    run_on_threads(threads, [&](unsigned worker) {
+        const size_t begin = count * worker / threads, end = count * (worker + 1) / threads;
+        for (size_t k = begin; k < end; ++k) out[k] = 2.0 * student_t_tail(std::fabs(t[k]), df);
+    });
+}
+
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
@@ -85,12 +99,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const size_t q = args.y ? mxGetN(args.y) : p;
 
     PairStatsOutputs out;
-    double** slots[OUT_COUNT] = {&out.r, &out.z, &out.t};
+    double* p_slot = nullptr;
+    double** slots[OUT_COUNT] = {&out.r, &out.z, &out.t, &p_slot};
     for (int k = 0; k < (nlhs > 1 ? nlhs : 1); ++k) {
         plhs[k] = mxCreateDoubleMatrix(p, q, mxREAL);
         *slots[k] = mxGetPr(plhs[k]);
     }
 
+    double* const p_values = p_slot;
     const double* y = args.y ? mxGetPr(args.y) : nullptr;
     const unsigned threads = args.threads ? args.threads : pair_stats_threads(p, q, n, y == nullptr);
     // The error exit is taken here, on the calling thread, once every worker
@@ -98,6 +114,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     bool no_memory = false, no_thread = false;
     try {
         pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
+        if (p_values) two_sided_p(out.t, p_values, p * q, args.df, threads);
     } catch (const std::bad_alloc&) {
         no_memory = true;
     } catch (const std::length_error&) {

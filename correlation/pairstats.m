@@ -5,6 +5,8 @@
 %   each r, for DF degrees of freedom.
 %   [R, Z, T] = PAIRSTATS(X, Y, DF) pairs the p columns of X with the q
 %   columns of Y (both with n rows): R, Z and T are p-by-q.
+%   [R, Z, T, P] = PAIRSTATS(...) also returns the two-sided p-value of each
+%   t: P(i,j) has the bits of 2 * TPROB(ABS(T(i,j)), DF) (see TPROB).
 %   PAIRSTATS(..., 'Threads', K) runs on at most K threads; by default on
 %   all hardware threads, fewer when the work is small. The results do not
 %   depend on K.
@@ -28,7 +30,7 @@
 %
 %   Errors (identifiers):
 %     numtbx:pairstats:NumInputs      not X, DF or X, Y, DF, then name-value pairs
-%     numtbx:pairstats:NumOutputs     more than three outputs
+%     numtbx:pairstats:NumOutputs     more than four outputs
 %     numtbx:pairstats:NotRealDouble  X, Y or DF not a real full double array
 %     numtbx:pairstats:EmptyInput     X, Y or DF empty
 %     numtbx:pairstats:RowMismatch    X and Y with different numbers of rows
@@ -39,14 +41,14 @@
 %     numtbx:pairstats:NoThread       a worker thread could not be started
 %   Outputs too large to create end in the host's out-of-memory error.
 %
-%   Accuracy: that of PAIRSTAT on each pair (see its help).
+%   Accuracy: that of PAIRSTAT on each pair (see its help); P that of TPROB.
 %
 %   Example:
 %     X = [1 1 7; 2 3 4; 3 2 8; 4 4 9];
 %     R = pairstats(X, 2)
 %     % R(1,2) is 0.8 (one unit below), as pairstat(X(:,1), X(:,2), 2)
 %
-%   See also PAIRSTAT, RSIGNIF, TAILT, CORR.
+%   See also PAIRSTAT, RSIGNIF, TPROB, TAILT, CORR.
 
 % The computation is the compiled plug-in pairstats.mexa64 (pairstats.mex in
 % Octave, pairstats.mexw64 on Windows) beside this file; this file holds its

@@ -1,7 +1,8 @@
 %TAILT  Upper-tail probability of Student's t distribution, approximated.
 %   P = TAILT(T, DF) returns Pr(X > T) for X following Student's t
 %   distribution with DF degrees of freedom, by a closed rational
-%   approximation in |T| and 1/DF (not to full precision).
+%   approximation in |T| and 1/DF (not to full precision). For the exact
+%   tail, to about 1e-16 and down to 1e-300, use TPROB(T, DF).
 %
 %   Inputs:
 %     T   real full double; only its first element is read.
@@ -29,7 +30,7 @@
 %     p = tailt(2, 10)
 %     % p = 0.0367
 %
-%   See also PAIRSTAT, RSIGNIF.
+%   See also TPROB, PAIRSTAT, RSIGNIF.
 
 % The computation is the compiled plug-in tailt.mexa64 (tailt.mex in Octave,
 % tailt.mexw64 on Windows) beside this file; this file holds its help only.

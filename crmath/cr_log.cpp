@@ -51,8 +51,8 @@ CRMATH_INLINE LogSplit log_split(double x)
     return {e + (cell >= LOG_SPLIT ? 1 : 0), cell, to_signed(M * LOG_R[cell] - (uint64_t{1} << 63))};
 }
 
-// Double-double throughout, with the rounding test at 2^-90 + 2^-50 z^2.
-CRMATH_RARE bool log_dd(const LogSplit& s, double& y)
+// Double-double throughout: r.hi + r.lo within (2^-90 + 2^-50 z^2) |ln x|.
+CRMATH_INLINE DD log_dd_sum(const LogSplit& s, double& z2hi)
 {
     const double zh = static_cast<double>(s.d) * TWO_M63;  // exact
     const DD z2 = two_square(zh);
@@ -64,8 +64,16 @@ CRMATH_RARE bool log_dd(const LogSplit& s, double& y)
     const double poly = (zh * z2.hi) *
         ((LOG_C3 + zh * LOG_C4) + z2.hi * ((LOG_C5 + zh * LOG_C6) + z2.hi * LOG_C7));
     const double low = s1.lo + s2.lo + s3.lo + (((ed * LN2_LO + LOG_T[s.cell][1]) - 0.5 * z2.lo) + poly);
-    const DD r = fast_two_sum(s3.hi, low);
-    const double err = r.hi * (LOG_EPS + LOG_EPS_Z2 * z2.hi);
+    z2hi = z2.hi;
+    return fast_two_sum(s3.hi, low);
+}
+
+// The same sum, with the rounding test at 2^-90 + 2^-50 z^2.
+CRMATH_RARE bool log_dd(const LogSplit& s, double& y)
+{
+    double z2hi;
+    const DD r = log_dd_sum(s, z2hi);
+    const double err = r.hi * (LOG_EPS + LOG_EPS_Z2 * z2hi);
     y = r.hi + (r.lo + err);
     return y == r.hi + (r.lo - err);
 }
@@ -91,6 +99,12 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
 }
 
 }  // namespace
+
+DD log_pair(double x)
+{
+    double z2hi;
+    return log_dd_sum(log_split(x), z2hi);
+}
 
 bool log_fast(double x, double& y)
 {

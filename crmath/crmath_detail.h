@@ -113,6 +113,11 @@ bool fx_is_zero(const Fixed& a);
 // a * 2^k rounded to the nearest double.
 double fx_to_double(const Fixed& a, int k);
 
+// ln x as hi + lo, within 2^-70 |ln x| (2^-90 away from 1), for positive
+// finite x; no rounding test. For callers that need more than the nearest
+// double of a logarithm, such as a ln x with a large a.
+DD log_pair(double x);
+
 // The two paths of each function, for the tests: a fast path gives false
 // where it cannot round; an accurate path takes any input its function
 // does not treat as a special value (for exp: EXP_UNDERFLOW <= x <=

@@ -65,6 +65,13 @@ class Ours:
                 values.append([[from_hex(h) for h in o["hex"]] for o in d["outputs"]])
         return values
 
+    def elementwise(self, name, cols, chunk=250):
+        """One elementwise call per CHUNK points, the arguments as rows."""
+        n = len(cols[0])
+        calls = ["%s(%s)" % (name, ", ".join("[" + " ".join(lit(v) for v in c[i:i + chunk]) + "]" for c in cols))
+                 for i in range(0, n, chunk)]
+        return np.array([v for out in self.run(calls, chunk=50) for v in out[0]])
+
     def scalar(self, name, rows, slot=0):
         calls = ["%s(%s)" % (name, ", ".join(lit(v) for v in r)) for r in rows]
         if slot:
@@ -148,11 +155,15 @@ class Report:
 # ---------------------------------------------------------------- lanczoslog
 
 def lanczoslog(rep, ours, octave):
-    x = np.logspace(-6, 3, 901)
+    # 901 points even in log x, and 2000 more over [900, 1000], where the
+    # error peaks between the coarse points.
+    x = np.unique(np.concatenate([np.logspace(-6, 3, 901), np.linspace(900, 1000, 2001)]))
     ref = [mp.loggamma(mp.mpf(v)) for v in x]
     e_ours = abs_err(ours.scalar("lanczoslog", [[v] for v in x]), ref)
     e_sci = abs_err(sc.gammaln(x), ref)
     peak = int(np.argmax(e_ours))
+    near_peak = (x >= 900) & (e_ours >= 0.99 * e_ours[peak])
+    flat, flat_from = int(near_peak.sum()), float(x[near_peak].min())
 
     xl = np.logspace(3, 305, 303)
     refl = [mp.loggamma(mp.mpf(v)) for v in xl]
@@ -221,14 +232,19 @@ def lanczoslog(rep, ours, octave):
     rep.sections.append("""## lanczoslog
 
 ln Γ(x) by the six-term Lanczos approximation, against mpmath's `loggamma` at
-50 digits, on 901 points spaced evenly in log x over [1e-6, 1000] and 303
-points over [1000, 1e305]; scipy's `gammaln` and Octave's `gammaln` on the
+50 digits, on 901 points spaced evenly in log x over [1e-6, 1000] with
+2000 more over [900, 1000], where the error peaks, and 303 points over
+[1000, 1e305]; scipy's `gammaln` and Octave's `gammaln` on the
 same grids.
 
 {img}
 
 - On [1e-6, 1000] the absolute error stays below the 2e-10 of the
-  approximation: worst {peak_e} at x = {peak_x}. scipy and Octave stay within
+  approximation: worst {peak_e} at x = {peak_x}, and within 1% of that on
+  {flat} of the 2001 points of [900, 1000] from x = {flat_from} up: there
+  the absolute error is nearly constant (the approximation's own error, not
+  rounding: one unit in the last place near 5900 is 9e-13), so where the
+  largest value falls is a matter of the grid. scipy and Octave stay within
   a few units of 1e-16 relative (their worst absolute error, at x = 1000
   where ln Γ is about 5900, is {sci_e}).
 - The bound is absolute, not relative: near the zeros of ln Γ at x = 1 and
@@ -245,7 +261,7 @@ same grids.
   (−1.5 below). Do not rely on any of them.
 
 {edges}
-""".format(img=img, peak_e=g(e_ours[peak], 3), peak_x=g(x[peak], 5), sci_e=g(max(e_sci), 2),
+""".format(img=img, peak_e=g(e_ours[peak], 3), peak_x=g(x[peak], 5), flat=flat, flat_from=g(flat_from, 5), sci_e=g(max(e_sci), 2),
            big_e=g(max(r_ours), 2), low=g(low, 4), high=g(high, 4), top=mp.nstr(top, 5), edges="\n".join(lines)))
 
 
@@ -265,7 +281,8 @@ def t_tail(t, df):
 
 def tailt(rep, ours, octave):
     bands = [(4, 4.1), (4.1, 5), (5, 10), (10, 30), (30, 100), (100, 1000), (1000, 1e6)]
-    dfs = np.unique(np.concatenate([4 + np.logspace(-6, 0, 13), np.logspace(np.log10(5), 6, 45)[1:]]))
+    # No gap: 4 + 1e-6 to 5 in log steps, 5 to 10 every 0.1, then 50 log steps to 1e6.
+    dfs = np.unique(np.concatenate([4 + np.logspace(-6, 0, 13), np.linspace(5, 10, 51), np.logspace(1, 6, 51)]))
     ts = np.concatenate([np.linspace(0, 10, 101)[1:], np.logspace(1, 2, 11)[1:]])
     T, D = np.meshgrid(ts, dfs)
     T, D = T.ravel(), D.ravel()
@@ -277,13 +294,13 @@ def tailt(rep, ours, octave):
     if octave:
         e_oct = abs_err(octave.columns("R = 0.5 * betainc(A(:,2) ./ (A(:,2) + A(:,1).^2), A(:,2) / 2, 0.5);",
                                        [T, D]), ref)
-    rows = ["| df | worst absolute error | at t | scipy `t.sf` | Octave `betainc` |", "|---|---|---|---|---|"]
+    rows = ["| df | worst absolute error | at df | at t | scipy `t.sf` | Octave `betainc` |", "|---|---|---|---|---|---|"]
     band_worst = []
     for lo, hi in bands:
         m = (D > lo) & (D <= hi)
         i = np.argmax(np.where(m, e_ours, -1))
         band_worst.append(e_ours[i])
-        rows.append("| (%s, %s] | %s | %s | %s | %s |" % (g(lo), g(hi), g(e_ours[i], 2), g(T[i], 3),
+        rows.append("| (%s, %s] | %s | %s | %s | %s | %s |" % (g(lo), g(hi), g(e_ours[i], 2), g(D[i], 4), g(T[i], 3),
                                                         g(max(e_sci[m]), 2),
                                                         g(max(e_oct[m]), 2) if e_oct is not None else "–"))
     # Tails that are small: how far off the approximation is, as a ratio.
@@ -299,16 +316,36 @@ def tailt(rep, ours, octave):
         ax[0].loglog(dfs - 4, [max(floor_zero(e_oct[D == d])) for d in dfs], ".--", label="Octave betainc")
     ax[0].set(xlabel="df − 4", ylabel="worst absolute error over t", title="absolute error of Pr(T > t)")
     ax[0].legend(fontsize=8)
-    sc_ = ax[1].scatter(p_true, ratio, c=np.log10(D[small]), s=6, cmap="viridis")
-    ax[1].set(xlabel="log10 of the true Pr(T > t)", ylabel="log10(tailt / true)",
-              title="tails between 1e-300 and 1e-10")
-    fig.colorbar(sc_, ax=ax[1], label="log10 df")
+    # Signed relative error by the true tail: t where scipy's inverse puts
+    # each p, the truth at that t from mpmath.
+    ps = np.logspace(-3, -10, 29)
+    df_lines = [5.0, 5.5, 10.0, 30.0, 100.0, 1000.0]
+    signed = {}
+    for d in df_lines:
+        tq = st.t.isf(ps, d)
+        truth = [t_tail(t, d) for t in tq]
+        vals = ours.scalar("tailt", [(t, d) for t in tq])
+        signed[d] = np.array([float((mp.mpf(v) - tr) / tr) for v, tr in zip(vals, truth)])
+        ax[1].semilogx([float(tr) for tr in truth], signed[d], ".-", ms=3, label="df = %g" % d)
+    ax[1].set_yscale("symlog", linthresh=1e-3)
+    ax[1].invert_xaxis()
+    ax[1].axhline(0, color="k", lw=0.6)
+    ax[1].set(xlabel="true Pr(T > t)", ylabel="(tailt − true) / true", title="signed relative error by the true tail")
+    ax[1].legend(fontsize=7)
+    decades = [k for k in range(len(ps)) if abs(math.log10(ps[k]) - round(math.log10(ps[k]))) < 1e-9]
+    sign_rows = ["| df | " + " | ".join("p = 1e%d" % round(math.log10(ps[k])) for k in decades) + " |",
+                 "|---|" + "---|" * len(decades)]
+    for d in df_lines:
+        sign_rows.append("| %g | " % d + " | ".join("%+.3g%%" % (100 * signed[d][k]) for k in decades) + " |")
     img = rep.plot(fig, "tailt.png")
 
+    k5 = [k for k in decades if round(math.log10(ps[k])) == -5][0]
+    k8 = [k for k in decades if round(math.log10(ps[k])) == -8][0]
     rep.summary.append(("tailt", "absolute error up to %s as df → 4, %s for df in (5, 10], %s above df = 1000; "
-                        "tails below 1e-10 off by factors 10^%.0f to 10^%.0f"
+                        "relative error %+.0f%% at df = 5, p = 1e-5 and %+.0f%% at df = 1000, p = 1e-8; tails below "
+                        "1e-10 off by factors 10^%.0f to 10^%.0f (use tprob)"
                         % (g(band_worst[0], 2), g(band_worst[2], 2), g(band_worst[-1], 2),
-                           min(ratio), max(ratio))))
+                           100 * signed[5.0][k5], 100 * signed[1000.0][k8], min(ratio), max(ratio))))
     rep.sections.append("""## tailt
 
 The upper tail Pr(T > t) of Student's t with df degrees of freedom, by a
@@ -325,15 +362,19 @@ Its absolute error by df band (the worst over every t):
 - The approximation is an absolute one: within {w10} for df in (5, 10],
   below 1e-5 above df = 10, and worst as df → 4, where it reaches {w4}. At
   df ≤ 4 it gives 99999.99, not a probability.
-- Small tails are not resolved. The approximation falls like t^-40, the true
-  tail like t^-df, so below 1e-10 the result can be off by orders of
-  magnitude: between 10^{rmin} and 10^{rmax} times the true tail on this grid
-  (right panel; too large for df above 40, too small below). Use the
-  incomplete beta function (frontfactor × contfrac / a, see below) when a
-  small tail matters.
+- Small tails are not resolved. The signed relative error by the true tail
+  p (right panel; t placed where p falls):
+
+{sign_rows}
+
+  The approximation falls like t^-40, the true tail like t^-df, so further
+  down the result is off by orders of magnitude: between 10^{rmin} and
+  10^{rmax} times the true tail for tails between 1e-300 and 1e-10 on the
+  grid (too large for df above 40, too small below). Use `tprob` (below)
+  when a small tail matters.
 - scipy stays within {sci} absolute; Octave's `betainc` within {oct}, its
   error growing with df.
-""".format(n=len(T), img=img, rows="\n".join(rows), w4=g(band_worst[0], 2), w10=g(band_worst[2], 2), sci=g(max(e_sci), 2),
+""".format(n=len(T), img=img, rows="\n".join(rows), sign_rows="\n".join("  " + r for r in sign_rows), w4=g(band_worst[0], 2), w10=g(band_worst[2], 2), sci=g(max(e_sci), 2),
            oct=g(max(e_oct), 2) if e_oct is not None else "–", rmin="%.0f" % min(ratio),
            rmax="%.0f" % max(ratio)))
 
@@ -359,6 +400,12 @@ def frontfactor(rep, ours, octave):
     rx = np.clip(rx, 1e-6, 1 - 1e-6)
     rrows = list(zip(ra, rb, rx))
     rref = [front_mp(*r) for r in rrows]
+    # Points whose true value lies outside the normal doubles measure nothing.
+    inside = [mp.mpf(2) ** -1022 <= v <= mp.mpf(2) ** 1024 for v in rref]
+    outside = len(rrows) - sum(inside)
+    rrows = [r for r, k in zip(rrows, inside) if k]
+    rref = [v for v, k in zip(rref, inside) if k]
+    ra = np.array([r[0] for r in rrows]); rb = np.array([r[1] for r in rrows])
     re_ours = rel_err(ours.scalar("frontfactor", rrows), rref)
 
     fig, ax = plt.subplots(1, 2, figsize=(11, 4))
@@ -373,7 +420,7 @@ def frontfactor(rep, ours, octave):
     ax[0].legend(fontsize=7)
     ax[1].scatter(np.maximum(ra, rb), floor_zero(re_ours), s=6)
     ax[1].set(xscale="log", yscale="log", xlabel="max(a, b)", ylabel="relative error",
-              title="400 random (a, b, x) near the peak x = a/(a + b)")
+              title="%d random (a, b, x) near the peak x = a/(a + b)" % len(rrows))
     img = rep.plot(fig, "frontfactor.png")
 
     def decades(errs):
@@ -400,10 +447,12 @@ factor itself).
   the same relative error of the result. Up to about 1e5 the absolute error
   of lanczoslog (up to 2e-10) dominates instead.
 - On the random points with a, b below 100 the relative error is at most
-  {small}.
+  {small}. Of the 400 random points drawn near the peak, {outside} have a
+  true value outside the normal doubles (up to about 1e1500 for shapes near
+  1e6) and are left out of the right panel.
 - The peers lose accuracy the same way, for the same reason: scipy
   {s7} at 1e7 and {s9} at 1e9{octave_part}.
-""".format(img=img, e3=g(at[3]), e5=g(at[5]), e7=g(at[7]), e9=g(at[9]), small=g(small_ab), s7=g(at_sci[7]),
+""".format(img=img, outside=outside, e3=g(at[3]), e5=g(at[5]), e7=g(at[7]), e9=g(at[9]), small=g(small_ab), s7=g(at_sci[7]),
            s9=g(at_sci[9]), octave_part=", Octave %s and %s" % (g(at_oct[7]), g(at_oct[9])) if at_oct else ""))
 
 
@@ -518,9 +567,9 @@ def contfrac(rep, ours, octave):
             e_oc = np.where(usable, e_oc, 0.0)
             worst_oct = max(worst_oct, max(e_oc))
     ax[2].axvline(1, color="k", lw=0.8)
-    ax[2].set(xlabel="x / switch point", ylabel="relative error of I_x",
-              title="frontfactor × contfrac / a (solid: symmetric form above 1); dotted: direct form above")
-    ax[2].title.set_fontsize(8)
+    ax[2].plot([], [], color="gray", lw=1, label="as advised (symmetry above 1)")
+    ax[2].plot([], [], color="gray", lw=0.6, ls=":", label="direct form above 1")
+    ax[2].set(xlabel="x / switch point", ylabel="relative error of I_x", title="I_x = frontfactor × contfrac / a")
     ax[2].legend(fontsize=7)
     img = rep.plot(fig, "contfrac.png")
 
@@ -583,15 +632,18 @@ def fisher(rep, ours, octave):
     z_ours = ours.scalar("rsignif", [(v, 10.0, 0.0) for v in r], slot=1)
     e_ours = rel_err(z_ours, ref)
     e_np = rel_err(np.arctanh(r), ref)
-    fig, ax = plt.subplots(figsize=(7, 4))
-    ax.loglog(np.minimum(r, 1 - r), floor_zero(e_ours[:]), ".", ms=3, label="rsignif z (tiny = 0)")
-    ax.loglog(np.minimum(r, 1 - r), floor_zero(e_np), ".", ms=3, label="numpy arctanh")
-    if octave:
-        e_oct = rel_err(octave.columns("R = atanh(A(:,1));", [r]), ref)
-        ax.loglog(np.minimum(r, 1 - r), floor_zero(e_oct), "x", ms=3, label="Octave atanh")
-    ax.set(xlabel="|r| (left branch), 1 − r (right branch)", ylabel="relative error of z",
-           title="Fisher's z = ln((1 + r)/(1 − r)) / 2")
-    ax.legend(fontsize=8)
+    fig, ax = plt.subplots(1, 2, figsize=(11, 4))
+    small, near1 = r < 0.5, r >= 0.5
+    e_oct = rel_err(octave.columns("R = atanh(A(:,1));", [r]), ref) if octave else None
+    for k, (m, xs, xl) in enumerate([(small, r, "r"), (near1, 1 - r, "1 − r")]):
+        ax[k].loglog(xs[m], floor_zero(e_ours[m]), ".", ms=3, label="rsignif z (tiny = 0)")
+        ax[k].loglog(xs[m], floor_zero(e_np[m]), ".", ms=3, label="numpy arctanh")
+        if e_oct is not None:
+            ax[k].loglog(xs[m], floor_zero(e_oct[m]), "x", ms=3, label="Octave atanh")
+        ax[k].set(xlabel=xl, ylabel="relative error of z")
+        ax[k].legend(fontsize=8)
+    ax[0].set(title="Fisher's z for small r")
+    ax[1].set(title="Fisher's z for r near 1")
     img = rep.plot(fig, "fisher_z.png")
 
     def worst_near(v):
@@ -742,6 +794,226 @@ Octave's `corr` on the same data.
            ps8=g(e["pairstat"][8]), ordinary=g(max(a for a, _ in e_len)), ordinary_np=g(max(b for _, b in e_len))))
 
 
+# ---------------------------------------------------------------- ibeta, tprob
+
+import sys  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "reference"))
+import beta_t_grid  # noqa: E402  (the exact values of the committed grids)
+
+
+def stats_row(label, m, errs, goal=None):
+    """| label | points | worst and median of each error column |."""
+    cells = ["%s | %d" % (label, int(m.sum()))]
+    for e in errs:
+        if e is None:
+            cells.append("– | –")
+            continue
+        v = e[m]
+        cells.append("%s | %s" % (g(np.max(v)) if len(v) else "–", g(np.median(v)) if len(v) else "–"))
+    return "| " + " | ".join(cells) + " |"
+
+
+def error_table(first, regions, errs, names):
+    head = "| %s | points | " % first + " | ".join("%s worst | %s median" % (n, n) for n in names) + " |"
+    rule = "|---|---|" + "---|---|" * len(names)
+    return "\n".join([head, rule] + [stats_row(lab, m, errs) for lab, m in regions])
+
+
+def ibeta(rep, ours, octave):
+    rng = __import__("random").Random(7)
+    pts = beta_t_grid.beta_points(rng, 4000)
+    X = np.array([p[0] for p in pts]); A = np.array([p[1] for p in pts]); B = np.array([p[2] for p in pts])
+    exact = [beta_t_grid.pair(mp.mpf(x), 1 - mp.mpf(x), mp.mpf(a), mp.mpf(b)) for x, a, b in pts]
+    I = [e[0] for e in exact]; J = [e[1] for e in exact]
+    got = ours.elementwise("ibeta", [X, A, B])
+    sci = sc.betainc(A, B, X)
+    octv = octave.columns("R = betainc(A(:,1), A(:,2), A(:,3));", [X, A, B]) if octave else None
+    keep = np.array([v >= mp.mpf("1e-300") for v in I])
+    # 1 - I from a double I carries the complement only down to about 1e-16;
+    # it is measured where it is the smaller half and at least 1e-8.
+    keepc = np.array([w >= mp.mpf("1e-8") and w < v for v, w in zip(I, J)])
+    e_o, e_s = rel_err(got, I), rel_err(sci, I)
+    e_v = rel_err(octv, I) if octv is not None else None
+    c_o, c_s = rel_err([float(1 - mp.mpf(v)) for v in got], J), rel_err([float(1 - mp.mpf(v)) for v in sci], J)
+    c_v = rel_err([float(1 - mp.mpf(v)) for v in octv], J) if octv is not None else None
+    lo = np.minimum(A, B)
+    hi = np.maximum(A, B)
+    regions = [("a, b ≥ 10", keep & (lo >= 10)), ("one shape < 10", keep & (lo < 10) & (hi >= 10)),
+               ("a, b < 10", keep & (hi < 10)), ("a or b < 0.1", keep & (lo < 0.1)), ("all", keep)]
+    cregions = [(lab, m & keepc) for lab, m in
+                [("a, b ≥ 10", lo >= 10), ("one shape < 10", (lo < 10) & (hi >= 10)), ("a, b < 10", hi < 10),
+                 ("all", np.ones_like(keep))]]
+    names = ["ibeta", "scipy", "Octave"]
+    table = error_table("region (I ≥ 1e-300)", regions, [e_o, e_s, e_v], names)
+    ctable = error_table("region (1 − I ≥ 1e-8, the smaller)", cregions, [c_o, c_s, c_v], names)
+    over = keep & (e_o > 1e-13)
+    worse = keep & (e_o > 10 * np.maximum(e_s, DBL_EPS / 2))
+    past = X >= (A + 1) / (A + B + 2)
+    # Where I is still 1 minus the larger half: past the switch point with
+    # b below 1 and x above 0.95, outside the small-b form (b <= 0.1, a y <= 1.5).
+    known = past & (B < 1) & (X > 0.95) & ~((B <= 0.1) & (A * (1 - X) <= 1.5)) & np.array([v < w for v, w in zip(I, J)])
+    known_worst = np.max(e_o[keep & known]) if (keep & known).any() else 0.0
+    worse_big = (worse & (e_o > 1e-14)).sum()
+    worse_big_known = (worse & (e_o > 1e-14) & known).sum()
+    far = np.argsort(-np.where(keep, e_o, -1))[:5]
+    worst_rows = ["| %s | %s | %s | %s | %s | %s |" % (g(X[i], 6), g(A[i], 4), g(B[i], 4), g(float(I[i]), 3),
+                                                     g(e_o[i]), g(e_s[i])) for i in far]
+
+    fig, ax = plt.subplots(1, 2, figsize=(11, 4))
+    lI = np.array([float(mp.log10(v)) if v > 0 else -400 for v in I])
+    ax[0].scatter(lI[keep], floor_zero(e_s[keep]), s=4, alpha=0.5, label="scipy betainc")
+    if e_v is not None:
+        ax[0].scatter(lI[keep], floor_zero(e_v[keep]), s=4, alpha=0.5, marker="x", label="Octave betainc")
+    ax[0].scatter(lI[keep], floor_zero(e_o[keep]), s=4, label="ibeta")
+    ax[0].axhline(1e-13, color="k", lw=0.8, ls=":")
+    ax[0].set(yscale="log", xlabel="log10 of the true I_x(a, b)", ylabel="relative error",
+              title="%d random points, shapes 1e-3 to 1e7" % keep.sum())
+    ax[0].legend(fontsize=7, markerscale=3)
+    ax[1].scatter(lo[keep], floor_zero(e_o[keep]), s=4, c=np.log10(hi[keep]), cmap="viridis")
+    ax[1].axhline(1e-13, color="k", lw=0.8, ls=":")
+    ax[1].set(xscale="log", yscale="log", xlabel="min(a, b) (colour: log10 max(a, b))", ylabel="relative error of ibeta",
+              title="ibeta by the smaller shape")
+    img = rep.plot(fig, "ibeta.png")
+    rep.summary.append(("ibeta", "relative error: median %s, worst %s where I ≥ 1e-300; %d of %d points above "
+                        "1e-13; scipy worst %s, Octave %s"
+                        % (g(np.median(e_o[keep])), g(np.max(e_o[keep])), over.sum(), keep.sum(),
+                           g(np.max(e_s[keep])), g(np.max(e_v[keep])) if e_v is not None else "–")))
+    rep.sections.append("""## ibeta
+
+The regularized incomplete beta function I_x(a, b), elementwise, on {n}
+random points (`tests/reference/beta_t_grid.py`, its `beta_points` with
+another seed): a and b log-uniform in [1e-3, 1e7], x uniform, log-uniform
+near 0, near 1, and within 40 spreads of a/(a + b). The truth is mpmath at
+50 digits (the continued fraction of I_x in high precision, checked against
+mpmath's `betainc` where that converges). Peers on the same points: scipy's
+`betainc` and Octave's `betainc`. Points whose true value is below 1e-300
+are left out ({dropped} of them).
+
+{img}
+
+Relative error of I by region:
+
+{table}
+
+The complement 1 − I, where it is the smaller half, taken as 1 minus each
+function's result (what a caller can form from I alone; below about 1e-8 a
+double near 1 no longer carries it, so those points are left out):
+
+{ctable}
+
+- {over} of {n} points exceed 1e-13. Past the switch point
+  x = (a + 1)/(a + b + 2) ibeta forms I as 1 − I_(1−x)(b, a), except where
+  that would be 1 minus a value near 1: with b below 1, up to x = 0.95 it
+  sums the series of I_x(a, b) itself (positive terms), and beyond, for
+  b ≤ 0.1 and a(1 − x) ≤ 1.5, it forms 1 − I_(1−x)(b, a) in proportion to b
+  (expm1 of a logarithm whose every part is O(b)). Outside those, where the
+  smaller half is still 1 minus the larger (b in (0.1, 1) or a(1 − x) > 1.5,
+  with x > 0.95; {known_n} points here), the larger half's few units in the
+  last place grow by the ratio of the two: worst {known_worst} on this sample.
+- {worse} points exceed 10 times scipy's error; {worse_big} of them by more
+  than 1e-14 ({worse_big_known} of those where I is 1 minus the larger
+  half); the others stay below 1e-14 where scipy's error is smaller still
+  (with both shapes below 10 the front factor's logarithms of Gamma cost a
+  few units of 1e-16).
+- Everywhere else the error stays near 1e-16 typically and below a few
+  1e-15, also where the value falls toward 1e-300 and for shapes up to 1e7:
+  the front factor x^a (1 − x)^b / B(a, b) is formed without the
+  cancellation of a ln x + b ln(1 − x) − ln B(a, b) (Stirling's series for
+  shapes from 10, its exponent a L(x/x0 − 1) + b L(y/y0 − 1) summed in pairs
+  of doubles, L(u) = ln(1 + u) − u). scipy loses up to {sci_big} for large
+  shapes; Octave up to {oct_big}.
+- The largest errors of ibeta:
+
+| x | a | b | I | ibeta | scipy |
+|---|---|---|---|---|---|
+{worst_rows}
+""".format(n=keep.sum(), dropped=len(pts) - keep.sum(), img=img, table=table, ctable=ctable, over=over.sum(),
+           known_n=(keep & known).sum(), known_worst=g(known_worst), worse=worse.sum(), worse_big=worse_big, worse_big_known=worse_big_known, sci_big=g(np.max(e_s[keep & (lo >= 10)])),
+           oct_big=g(np.max(e_v[keep & (lo >= 10)])) if e_v is not None else "–", worst_rows="\n".join(worst_rows)))
+
+
+def tprob(rep, ours, octave):
+    rng = __import__("random").Random(8)
+    pts = beta_t_grid.t_points(rng, 3000)
+    T = np.array([p[0] for p in pts]); D = np.array([p[1] for p in pts])
+    exact = [beta_t_grid.tprob(t, d) for t, d in pts]
+    got = ours.elementwise("tprob", [T, D])
+    sci = sc.stdtr(D, -T)
+    octv, peer = None, "–"
+    if octave:
+        try:
+            octv = octave.columns("pkg load statistics; R = tcdf(-A(:,1), A(:,2));", [T, D])
+            peer = "`tcdf` (statistics package)"
+        except subprocess.CalledProcessError:
+            octv = octave.columns("R = 0.5 * betainc(A(:,2) ./ (A(:,2) + A(:,1).^2), A(:,2) / 2, 0.5);"
+                                  " R(A(:,1) < 0) = 1 - R(A(:,1) < 0);", [T, D])
+            peer = "`betainc`"
+    keep = np.array([v >= mp.mpf("1e-300") for v in exact])
+    e_o, e_s = rel_err(got, exact), rel_err(sci, exact)
+    e_v = rel_err(octv, exact) if octv is not None else None
+    bands = [(0.1, 1), (1, 10), (10, 1e3), (1e3, 1e6), (1e6, 1e9)]
+    regions = [("(%s, %s]" % (g(a), g(b)), keep & (D > a) & (D <= b)) for a, b in bands]
+    regions += [("Inf", keep & np.isinf(D)), ("all", keep)]
+    lP = np.array([float(mp.log10(v)) if v > 0 else -400 for v in exact])
+    deep = keep & (lP < -100)
+    # A peer's 0 or 1 where the tail is a normal double: a lost value, not an error size.
+    sci_lost = keep & (e_s == 1.0)
+    oct_nan = keep & np.isnan(octv) if octv is not None else np.zeros_like(keep)
+    oct_lost = keep & (e_v == 1.0) if e_v is not None else np.zeros_like(keep)
+    table = error_table("df (P ≥ 1e-300)", regions, [e_o, e_s, e_v], ["tprob", "scipy", "Octave"])
+
+    fig, ax = plt.subplots(1, 2, figsize=(11, 4))
+    ax[0].scatter(lP[keep], floor_zero(e_s[keep]), s=4, alpha=0.5, label="scipy stdtr(df, −t)")
+    if e_v is not None:
+        ax[0].scatter(lP[keep], floor_zero(e_v[keep]), s=4, alpha=0.5, marker="x", label="Octave " + peer.strip("`").split("`")[0])
+    ax[0].scatter(lP[keep], floor_zero(e_o[keep]), s=4, label="tprob")
+    ax[0].axhline(1e-13, color="k", lw=0.8, ls=":")
+    ax[0].set(yscale="log", xlabel="log10 of the true Pr(T > t)", ylabel="relative error",
+              title="%d random (t, df)" % keep.sum())
+    ax[0].legend(fontsize=7, markerscale=3)
+    dplot = np.where(np.isinf(D), 1e10, D)
+    ax[1].scatter(dplot[keep], floor_zero(e_o[keep]), s=4)
+    ax[1].axhline(1e-13, color="k", lw=0.8, ls=":")
+    ax[1].set(xscale="log", yscale="log", xlabel="df (Inf drawn at 1e10)", ylabel="relative error of tprob",
+              title="tprob by df")
+    img = rep.plot(fig, "tprob.png")
+    rep.summary.append(("tprob", "relative error: median %s, worst %s where Pr(T > t) ≥ 1e-300 (df 0.1 to 1e9 and Inf, "
+                        "|t| to 1e300); scipy worst %s" % (g(np.median(e_o[keep])), g(np.max(e_o[keep])),
+                                                          g(np.max(e_s[keep])))))
+    rep.sections.append("""## tprob
+
+The upper tail Pr(T > t) of Student's t, elementwise, on {n} random points
+(`tests/reference/beta_t_grid.py`, its `t_points` with another seed): df
+log-uniform in [0.1, 1e9] and one point in ten at df = Inf, |t| from 1e-12
+to 30 and, for df below 3, up to 1e300, a third of them negative. The truth
+is I_x(df/2, 1/2)/2 with x = df/(df + t²) formed exactly, in mpmath at 50
+digits (erfc for df = Inf). Peers: scipy's `stdtr(df, −t)` and Octave's
+{peer}.
+
+{img}
+
+Relative error by df:
+
+{table}
+
+- tprob stays within {worst} everywhere, {deep_worst} on the {deep} points
+  whose tail is below 1e-100. Neither t near 0 nor a large df goes through
+  a rounded x = df/(df + t²): ln x, ln(1 − x) and a − (a + b) x come from
+  t²/df (or df/t²) formed as an exact pair, so 1/2 − Pr(T > t) keeps its
+  digits for t near 0 and the tail its digits at df = 1e9.
+- scipy gives 0 on {sci_lost} points whose tail lies between 1e-300
+  and 10^{sci_hi} (|t| from {sci_t} up), and is within
+  {sci} elsewhere. Octave gives NaN on {oct_nan} points ({oct_nan_inf} of them
+  at df = Inf) and 0 on {oct_lost}; elsewhere it is within {oct}.
+""".format(n=keep.sum(), peer=peer, img=img, table=table, worst=g(np.max(e_o[keep])), deep=deep.sum(),
+           deep_worst=g(np.max(e_o[deep])) if deep.any() else "–",
+           sci_lost=sci_lost.sum(), sci_hi="%.0f" % max(lP[sci_lost]) if sci_lost.any() else "–",
+           sci_t=g(min(abs(T[sci_lost])), 2) if sci_lost.any() else "–", sci=g(np.max(e_s[keep & ~sci_lost])),
+           oct_nan=oct_nan.sum(), oct_nan_inf=(oct_nan & np.isinf(D)).sum(), oct_lost=oct_lost.sum(),
+           oct=g(np.max(e_v[keep & ~oct_nan & ~oct_lost])) if e_v is not None else "–"))
+
+
 # ---------------------------------------------------------------- main
 
 def main():
@@ -749,10 +1021,14 @@ def main():
     ap.add_argument("--mexhost", required=True)
     ap.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
     ap.add_argument("--octave", default=shutil.which("octave-cli"))
+    ap.add_argument("--only", help="comma-separated sections, for a trial run (the report then holds only those)")
     args = ap.parse_args()
     ours, octave = Ours(args.mexhost), Octave(args.octave)
     rep = Report(args.out)
-    for part in (lanczoslog, tailt, frontfactor, contfrac, fisher, pairstat):
+    parts = (lanczoslog, tailt, frontfactor, contfrac, ibeta, tprob, fisher, pairstat)
+    if args.only:
+        parts = [p for p in parts if p.__name__ in args.only.split(",")]
+    for part in parts:
         print("measuring", part.__name__, flush=True)
         part(rep, ours, octave)
     peers = "mpmath %s, numpy %s, scipy %s%s" % (mp.__version__, np.__version__, scipy.__version__,

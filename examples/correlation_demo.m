@@ -21,15 +21,10 @@ fprintf('  %-34s %14.6g   %s\n', 'Pr(T > t)', tailt(row(3), df), 'one-sided tail
 fprintf('\nrsignif: the same r given directly\n');
 fprintf('  %-34s %14.6g\n  %-34s %14.6g\n', 'Student''s t', t, 'Fisher''s z', z);
 
-x = df / (df + row(3)^2);
-a = df / 2;
-if x < (a + 1) / (a + 2.5)
-    p = frontfactor(a, 0.5, x) * contfrac(a, 0.5, x) / a;
-else
-    p = 1 - frontfactor(0.5, a, 1 - x) * contfrac(0.5, a, 1 - x) / 0.5;
-end
-fprintf('\nfrontfactor, contfrac: the exact Student-t probability\n');
-fprintf('  %-34s %14.6g   (host betainc: %.6g)\n', 'Pr(|T| > |t|) = I_x(df/2, 1/2)', p, betainc(x, a, 0.5));
+[~, ~, ~, P] = pairstats([unemp' infl'], df);
+fprintf('\ntprob: the exact Student-t probability\n');
+fprintf('  %-34s %14.6g   %s\n', 'Pr(T > t)', tprob(row(3), df), 'one-sided tail, exact (tailt above approximates it)');
+fprintf('  %-34s %14.6g   %s\n', 'Pr(|T| > |t|)', P(1, 2), 'two-sided, the P output of pairstats');
 
 % Every pair of six series at once: each entry the bits of pairstat on its pair.
 series = read_series(fullfile(fileparts(mfilename('fullpath')), 'data', 'us_macro_series.csv'));

@@ -19,6 +19,8 @@ first = d(1, 1:2), last = d(end, 1:2)
 r = pairstat(unemp, infl, df)
 p = tailt(r(3), df)
 [t, z] = rsignif(r(1), df, 1e-20)
+q = tprob(r(3), df)
+[R, Z, T, P] = pairstats([unemp infl], df)
 END
 )
 texts() { printf '%s\n' "$analysis" | sed -n "$1p" | grep -o '"text": \[[^]]*\]' | sed 's/"text": \[//; s/\]$//; s/[",]//g'; }
@@ -56,25 +58,14 @@ echo "rsignif: the same r given directly"
 show "Student's t" "$(printf '%s\n' "$sig" | sed -n 1p)" "as from pairstat"
 show "Fisher's z" "$(printf '%s\n' "$sig" | sed -n 2p)" "as from pairstat"
 
-# Two-sided probability of |T| > |t|: I_x(df/2, 1/2) with x = df/(df + t^2).
-# The continued fraction converges fast below (a+1)/(a+b+2); above it the
-# symmetry I_x(a, b) = 1 - I_(1-x)(b, a) is used.
-x=$(awk -v t="$t" -v d="$df" 'BEGIN {printf "%.17g", d / (d + t * t)}')
-a=$(awk -v d="$df" 'BEGIN {printf "%.17g", d / 2}')
-if awk -v x="$x" -v a="$a" 'BEGIN {exit !(x < (a + 1) / (a + 2.5))}'; then
-    ff=$(outputs "frontfactor($a, 0.5, $x)") cf=$(outputs "contfrac($a, 0.5, $x)")
-    p=$(awk -v f="$ff" -v c="$cf" -v a="$a" 'BEGIN {printf "%.17g", f * c / a}')
-    how="frontfactor * contfrac / a"
-else
-    y=$(awk -v x="$x" 'BEGIN {printf "%.17g", 1 - x}')
-    ff=$(outputs "frontfactor(0.5, $a, $y)") cf=$(outputs "contfrac(0.5, $a, $y)")
-    p=$(awk -v f="$ff" -v c="$cf" 'BEGIN {printf "%.17g", 1 - f * c / 0.5}')
-    how="1 - I_(1-x)(1/2, df/2)"
-fi
+# The exact tails from the toolbox: tprob for Pr(T > t), and the two-sided
+# Pr(|T| > |t|) as pairstats' P (2 tprob(|t|, df)) of the pair.
+exact_p=$(texts 7)
+p=$(nth "$(texts 8 | sed -n 4p)" 3)
 echo
-echo "frontfactor, contfrac: the exact Student-t probability"
-show "x = df / (df + t^2)" "$x" ""
-show "Pr(|T| > |t|) = I_x(df/2, 1/2)" "$p" "$how"
+echo "tprob: the exact Student-t probability"
+show "Pr(T > t)" "$exact_p" "one-sided tail, exact (tailt above approximates it)"
+show "Pr(|T| > |t|)" "$p" "two-sided, the P output of pairstats"
 
 awk -v r="$r" -v p="$p" 'BEGIN {
     printf "\n  Reading: r = %.3f, and a correlation this far from 0 arises by chance with probability %.2f;\n", r, p

@@ -95,4 +95,34 @@ inline double* new_scalar(mxArray** slot)
     return mxGetPr(*slot);
 }
 
+// Two arrays of one size: every dimension on Octave (its arrays may have
+// more than two); rows and columns on the stand-in host, whose arrays are
+// matrices.
+inline bool same_size(const mxArray* a, const mxArray* b)
+{
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
+    const mwSize n = mxGetNumberOfDimensions(a);
+    if (n != mxGetNumberOfDimensions(b)) return false;
+    const mwSize* da = mxGetDimensions(a);
+    const mwSize* db = mxGetDimensions(b);
+    for (mwSize k = 0; k < n; ++k)
+        if (da[k] != db[k]) return false;
+    return true;
+#else
+    return mxGetM(a) == mxGetM(b) && mxGetN(a) == mxGetN(b);
+#endif
+}
+
+// A new real double array, all zeros, of the size of `like`, in `slot`;
+// returns its data.
+inline double* new_double_like(mxArray** slot, const mxArray* like)
+{
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
+    *slot = mxCreateNumericArray(mxGetNumberOfDimensions(like), mxGetDimensions(like), mxDOUBLE_CLASS, mxREAL);
+#else
+    *slot = mxCreateDoubleMatrix(mxGetM(like), mxGetN(like), mxREAL);
+#endif
+    return mxGetPr(*slot);
+}
+
 }  // namespace gate

@@ -5,7 +5,8 @@
 %     I_X(A, B) = FRONTFACTOR(A, B, X) * F / A.
 %   The fraction converges quickly for X below (A + 1)/(A + B + 2). Above
 %   that point evaluate the other side and use the symmetry
-%   I_X(A, B) = 1 - I_(1-X)(B, A).
+%   I_X(A, B) = 1 - I_(1-X)(B, A). IBETA(X, A, B) gives I_X(A, B) itself,
+%   elementwise and accurate for large A and B, and TPROB Student's t tail.
 %
 %   Inputs:
 %     A, B  real full doubles, A > 0 and B > 0; only their first elements are read.
@@ -36,7 +37,7 @@
 %     % f = 1.4714
 %     p = frontfactor(2, 3, 0.2) * f / 2    % I_0.2(2, 3) = 0.1808
 %
-%   See also FRONTFACTOR, BETAINC.
+%   See also IBETA, TPROB, FRONTFACTOR, BETAINC.
 
 % The computation is the compiled plug-in contfrac.mexa64 (contfrac.mex in
 % Octave, contfrac.mexw64 on Windows) beside this file; this file holds its

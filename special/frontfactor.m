@@ -5,7 +5,8 @@
 %   the regularized incomplete beta function:
 %     I_X(A, B) = FRONTFACTOR(A, B, X) * CONTFRAC(A, B, X) / A
 %   for X below (A + 1)/(A + B + 2). Above that point use the symmetry
-%   I_X(A, B) = 1 - I_(1-X)(B, A).
+%   I_X(A, B) = 1 - I_(1-X)(B, A). IBETA(X, A, B) gives I_X(A, B) directly,
+%   with a front factor formed without this loss for large A and B.
 %
 %   Inputs:
 %     A, B  real full doubles, A > 0 and B > 0; only their first elements are read.
@@ -33,7 +34,7 @@
 %     % f = 0.2458 (0.2^2 * 0.8^3 / B(2, 3) = 0.24576)
 %     p = f * contfrac(2, 3, 0.2) / 2       % I_0.2(2, 3) = 0.1808
 %
-%   See also CONTFRAC, LANCZOSLOG, BETAINC.
+%   See also IBETA, TPROB, CONTFRAC, LANCZOSLOG, BETAINC.
 
 % The computation is the compiled plug-in frontfactor.mexa64 (frontfactor.mex
 % in Octave, frontfactor.mexw64 on Windows) beside this file; this file holds

@@ -140,6 +140,29 @@ TEST(Pairstats, EveryEntryHasTheBitsOfPairstatAtEveryThreadCount)
     report("pairstats against pairstat through the loader", tally);
 }
 
+// P has the bits of 2 * tprob(|T|, df) at every entry, on one thread and on
+// several (the entries split in runs over the threads).
+TEST(Pairstats, PHasTheBitsOfTwiceTprobOfAbsT)
+{
+    std::mt19937_64 rng(21);
+    const size_t n = 30, p = 70;
+    const ArrayPtr x = matrix(n, p, random_columns(rng, n, p));
+    const double df = 28;
+    for (unsigned threads : {1u, 5u}) {
+        const ArrayPtr d = scalar(df), name(support::char_row("Threads")), k = scalar(threads);
+        const Result res = call("pairstats", 4, std::vector<const mxArray*>{x.get(), d.get(), name.get(), k.get()});
+        ASSERT_TRUE(res.ok) << res.message;
+        ASSERT_EQ(res.outputs.size(), 4u);
+        std::vector<double> abs_t = res.outputs[2].v;
+        for (double& v : abs_t) v = std::fabs(v);
+        const ArrayPtr at = matrix(p, p, abs_t);
+        const Result tp = call("tprob", 1, {&at, &d});
+        ASSERT_TRUE(tp.ok) << tp.message;
+        for (size_t e = 0; e < abs_t.size(); ++e)
+            ASSERT_TRUE(same_bits(res.outputs[3].v[e], 2.0 * tp.outputs[0].v[e])) << "threads " << threads << " entry " << e;
+    }
+}
+
 // Every kernel this CPU runs, against series_stats on the pair directly:
 // sizes that leave partial tiles, blocks and panels, and a leading dimension
 // past p.

@@ -8,7 +8,9 @@
 // rounded implementation linked into this program only. x^-8 is checked
 // against its exact value with integer arithmetic (LLVM's pow is not
 // correctly rounded there); LLVM's differences are counted beside it.
-// x^0.5 is compared with LLVM's pow(x, 0.5).
+// x^0.5 is compared with LLVM's pow(x, 0.5); log1p and expm1, not always the
+// nearest double, with LLVM's, one and two units in the last place off
+// allowed (and counted).
 // Each function also reports how often the fast path declined to round and
 // whether the accurate path was then right, and runs the accurate path
 // alone on one input in eight.
@@ -31,6 +33,8 @@ namespace NUMTBX_LLVMLIBC_NS {
 double log(double);
 double exp(double);
 double pow(double, double);
+double log1p(double);
+double expm1(double);
 }  // namespace NUMTBX_LLVMLIBC_NS
 
 namespace llvm = NUMTBX_LLVMLIBC_NS;
@@ -298,6 +302,67 @@ void check_pow_half(Tally& t, double x)
     }
 }
 
+// log1p and expm1 are not always the nearest double: each is compared with
+// LLVM's correctly rounded function, the distance of the bit patterns as
+// ordered integers allowed up to `limit` units in the last place (log1p 1,
+// expm1 2), NaN where it is NaN; the units off are counted.
+struct NearTally {
+    const char* name;
+    int64_t limit;
+    uint64_t inputs = 0, off_one = 0, off_more = 0, wrong = 0;
+    void print() const
+    {
+        std::printf("crmath %s checks: %" PRIu64 " inputs, %" PRIu64 " one unit off LLVM libc, %" PRIu64
+                    " more (within %d), %" PRIu64 " further off or of another class\n",
+                    name, inputs, off_one, off_more, static_cast<int>(limit), wrong);
+    }
+    bool ok() const { return wrong == 0; }
+};
+
+int64_t ordered(double x)
+{
+    const uint64_t u = bits(x);
+    return u >> 63 ? -static_cast<int64_t>(u & ~(uint64_t{1} << 63)) : static_cast<int64_t>(u);
+}
+
+double log1p_input(Gen& g, uint64_t i)
+{
+    switch (i % 5) {
+    case 0: return g.small(0.0);             // near 0, both signs
+    case 1: return g.uniform(-1.0, 1.0);
+    case 2: return g.uniform(-1.0, -0.5);    // 1 + x exact, the logarithm large
+    case 3: return from_bits(g.u() & 0x7FEFFFFFFFFFFFFFu);  // every positive finite double
+    default: return g.any();
+    }
+}
+
+double expm1_input(Gen& g, uint64_t i)
+{
+    switch (i % 5) {
+    case 0: return g.small(0.0);             // near 0, both signs
+    case 1: return g.uniform(-1.0, 1.0);     // Kahan's form
+    case 2: return g.uniform(-40.0, 710.0);  // u - 1
+    case 3: return g.uniform(-746.0, -1.0);
+    default: return g.any();
+    }
+}
+
+void check_near(NearTally& t, double x, double got, double want)
+{
+    ++t.inputs;
+    if (same(got, want)) return;
+    const bool finite = got == got && want == want && got - got == 0.0 && want - want == 0.0;
+    const int64_t d = finite ? ordered(got) - ordered(want) : t.limit + 1;
+    if (d == 1 || d == -1) {
+        ++t.off_one;
+    } else if (d >= -t.limit && d <= t.limit) {
+        ++t.off_more;
+    } else {
+        ++t.wrong;
+        report(t.name, x, got, want);
+    }
+}
+
 // The inputs of a hard-to-round cases file, one number a line; '#' starts a
 // comment line.
 template <class F>
@@ -315,6 +380,7 @@ void for_each_case(std::istream& in, F f)
 int run_random(uint64_t count, uint64_t seed)
 {
     Tally tl{"log"}, te{"exp"}, tp{"pow(x, -8)"}, th{"pow(x, 0.5)"};
+    NearTally t1{"log1p", 1}, t2{"expm1", 2};
     tp.reference = "against the exact value";
     th.paths = false;
     Gen g(seed);
@@ -324,12 +390,17 @@ int run_random(uint64_t count, uint64_t seed)
         check(EXP, te, exp_input(g, i), alone);
         check_pow_neg8(tp, pow_input(g, i), alone);
         check_pow_half(th, i & 1 ? g.any() : g.uniform(0.0, 4.0));
+        const double l = log1p_input(g, i), e = expm1_input(g, i);
+        check_near(t1, l, crmath::log1p(l), llvm::log1p(l));
+        check_near(t2, e, crmath::expm1(e), llvm::expm1(e));
     }
     tl.print();
     te.print();
     tp.print();
     th.print();
-    return tl.ok() && te.ok() && tp.ok() && th.ok() ? 0 : 1;
+    t1.print();
+    t2.print();
+    return tl.ok() && te.ok() && tp.ok() && th.ok() && t1.ok() && t2.ok() ? 0 : 1;
 }
 
 // The same random inputs as run_random, and the hard cases, against the C

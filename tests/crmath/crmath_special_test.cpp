@@ -57,6 +57,56 @@ TEST(CrmathSpecial, Log)
     for (const Case& c : cases) check("log", crmath::log, c);
 }
 
+TEST(CrmathSpecial, Log1p)
+{
+    // Faithful, not always the nearest double: these are inputs where it is
+    // the nearest (mpmath at 300 bits), and the special values.
+    const Case cases[] = {
+        {-1.0, -INF, "log1p(-1) = -Inf"},
+        {-2.0, NaN, "below -1"},
+        {-INF, NaN, "log1p(-Inf)"},
+        {INF, INF, "log1p(+Inf) = +Inf"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {+0.0, +0.0, "log1p(+0) = +0"},
+        {-0.0, -0.0, "log1p(-0) = -0"},
+        {0x1p-1074, 0x1p-1074, "least subnormal: x itself"},
+        {0x1p-60, 0x1p-60, "below 2^-53: x itself"},
+        {1.0, from_bits(0x3FE62E42FEFA39EF), "ln 2"},
+        {-0.5, from_bits(0xBFE62E42FEFA39EF), "-ln 2: 1 + x exact"},
+        {3.0, from_bits(0x3FF62E42FEFA39EF), "ln 4"},
+        {0x1p-30, from_bits(0x3E0FFFFFFFC00000), "2^-30: the rounding error of 1 + x carried"},
+        {-0x1p-30, from_bits(0xBE10000000200000), "-2^-30"},
+        {1e-10, from_bits(0x3DDB7CDFD9D1D693), "1e-10"},
+        {-0.9999999999999999, from_bits(0xC0425E4F7B2737FA), "next to -1"},
+        {0x1.fffffffffffffp+1023, from_bits(0x40862E42FEFA39EF), "largest double"},
+    };
+    for (const Case& c : cases) check("log1p", crmath::log1p, c);
+}
+
+TEST(CrmathSpecial, Expm1)
+{
+    // Within two units, not always the nearest: these are inputs where it is
+    // the nearest (mpmath at 300 bits), and the special values. At x = 1 it
+    // is one unit below e - 1 (0x3FFB7E151628AED3), within its bound.
+    const Case cases[] = {
+        {+0.0, +0.0, "expm1(+0) = +0"},
+        {-0.0, -0.0, "expm1(-0) = -0"},
+        {INF, INF, "expm1(+Inf) = +Inf"},
+        {-INF, -1.0, "expm1(-Inf) = -1"},
+        {NaN, NaN, "NaN in, NaN out"},
+        {710.0, INF, "overflow"},
+        {-40.0, -1.0, "e^-40 below half a unit of 1"},
+        {0x1p-60, 0x1p-60, "below 2^-54: x itself"},
+        {-1.0, from_bits(0xBFE43A54E4E98864), "1/e - 1"},
+        {0.5, from_bits(0x3FE4C2531C3C0D38), "sqrt(e) - 1"},
+        {1e-10, from_bits(0x3DDB7CDFD9DDA4E3), "1e-10: the low bits of x kept"},
+        {-1e-10, from_bits(0xBDDB7CDFD9D1D693), "-1e-10"},
+        {0x1p-30, from_bits(0x3E10000000200000), "2^-30"},
+        {700.0, from_bits(0x7F0D945DF4F8EC8E), "e^700 - 1 = e^700 to rounding"},
+    };
+    for (const Case& c : cases) check("expm1", crmath::expm1, c);
+}
+
 TEST(CrmathSpecial, Exp)
 {
     const Case cases[] = {

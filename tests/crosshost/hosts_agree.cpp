@@ -28,6 +28,7 @@ struct Call {
 // same double.
 std::string lit(double v)
 {
+    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
     char b[40];
     std::snprintf(b, sizeof b, "%.9g", v);
     return b;
@@ -59,6 +60,19 @@ std::vector<Call> make_calls(int per_plugin)
             y[k] = x[k] * u(-2, 2) + u(-50, 50);
         }
         calls.push_back({1, "pairstat(" + row(x) + ", " + row(y) + ", " + lit(std::floor(u(1, 50))) + ")"});
+        // The elementwise pair over their whole ranges, four elements a call:
+        // x uniform, near 0 and near 1 (to 1e-8, what nine digits hold); shapes 1e-3 to 1e7; t to 1e300, df
+        // 0.1 to 1e9 and Inf.
+        std::vector<double> bx(4), ba(4), bb(4), tt(4), td(4);
+        for (int k = 0; k < 4; ++k) {
+            bx[k] = k == 0 ? u(0, 1) : k == 1 ? std::pow(10.0, u(-30, 0)) : 1 - std::pow(10.0, u(-8, 0));
+            ba[k] = std::pow(10.0, u(-3, 7));
+            bb[k] = std::pow(10.0, u(-3, 7));
+            tt[k] = (k & 1 ? -1 : 1) * std::pow(10.0, k == 3 ? u(0, 300) : u(-6, 1.5));
+            td[k] = k == 2 && i % 4 == 0 ? INFINITY : std::pow(10.0, u(-1, 9));
+        }
+        calls.push_back({1, "ibeta(" + row(bx) + ", " + row(ba) + ", " + row(bb) + ")"});
+        calls.push_back({1, "tprob(" + row(tt) + ", " + row(td) + ")"});
     }
     // pairstats on enough columns for several units of work, so on several
     // threads (the Windows build's thread runtime among them): X against Y,
@@ -170,7 +184,9 @@ int main(int argc, char** argv)
         std::printf("DIFFER %s\n  stand-in host: %s\n  Windows:       %s\n  Octave:        %s\n", calls[i].text.c_str(),
                     linux_out[i].c_str(), win_out[i].c_str(), octave_out[i].c_str());
     }
-    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of six plug-ins, 2 of pairstats on several threads)%s\n", same,
-                calls.size(), argv[1], errors ? ", some ending in an error" : "");
+    const size_t per = std::strtoul(argv[1], nullptr, 10);
+    const size_t kinds = per ? calls.size() / per : 0;
+    std::printf("three hosts checks: %zu of %zu random calls give the same bits (%s each of %zu kinds of call)%s\n",
+                same, calls.size(), argv[1], kinds, errors ? ", some ending in an error" : "");
     return same == calls.size() && errors == 0 ? 0 : 1;
 }

@@ -9,12 +9,13 @@ checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @h
 end
 
 function names = public_functions()
-names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif'};
+names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif', 'ibeta', 'tprob'};
 end
 
 function [ok, what] = help_of_plugins(cases_dir)
-% Each help starts with its H1 line and quotes every error text that the
-% shared case table expects of the function.
+% Each help starts with its H1 line, quotes every error text and names every
+% identifier that the shared case table expects of the function, and says
+% how it reads its inputs (the first element; ibeta and tprob elementwise).
 problems = {};
 for name = public_functions()
     name = name{1}; %#ok<FXSET>
@@ -33,7 +34,11 @@ for name = public_functions()
             problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
         end
     end
-    if isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
+    if any(strcmp(name, {'ibeta', 'tprob'}))
+        if isempty(strfind(text, 'element by element'))
+            problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
+        end
+    elseif isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
         problems{end + 1} = [name ': help does not say that only first elements are read']; %#ok<AGROW>
     end
 end
@@ -169,7 +174,9 @@ if ~exist('OCTAVE_VERSION', 'builtin')
 end
 keywords = {'pairstat', 'Pearson'; 'tailt', 'Upper-tail probability'; 'lanczoslog', 'gamma function, Lanczos'; ...
             'frontfactor', 'Front factor'; 'contfrac', 'Continued fraction of the regularized'; ...
-            'rsignif', 'Fisher''s z of a correlation coefficient'; 'pairstats', 'every pair of columns'};
+            'rsignif', 'Fisher''s z of a correlation coefficient'; 'pairstats', 'every pair of columns'; ...
+            'ibeta', 'Regularized incomplete beta function, elementwise'; ...
+            'tprob', 'Upper-tail probability of Student''s t distribution, elementwise'};
 missing = {};
 for k = 1:size(keywords, 1)
     names = lookfor(keywords{k, 2});

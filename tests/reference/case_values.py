@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Expected values of the case-table rows of pairstat, pairstats, tailt,
-lanczoslog, frontfactor, contfrac and rsignif, computed independently of the plug-ins:
+lanczoslog, frontfactor, contfrac, rsignif, ibeta and tprob, computed
+independently of the plug-ins. For all but the last two:
 each basic operation is a Python float operation (IEEE double, round to
 nearest, in the written order), each square root is Python's correctly
 rounded math.sqrt, and each log, exp and pow is the exact value from mpmath
@@ -11,7 +12,14 @@ at 300 bits rounded once to the nearest double.
 
 Every value of a row that returns is checked: a bit pattern (0x...) must be
 the computed double, a decimal such as 0.5 or -1 must equal it, NaN must be
-NaN. --write rewrites bit patterns only. A returning row of these
+NaN. --write rewrites bit patterns only.
+
+ibeta and tprob are not fixed to a written order that this script could
+follow; their rows hold the exact value (mpmath's betainc at 60 digits)
+as DECIMAL~TOL: DECIMAL must be the double nearest that value and TOL at
+most 1e-13 of it (the accuracy the functions promise); an exact decimal
+(0, 1, 0.5) must be the value itself. Elementwise rows repeat a scalar
+argument. A returning row of these
 plug-ins that this script cannot compute (arguments other than literal
 numbers and matrices) is an error: every value in these tables comes from
 here. Rows that end in an error are not looked at.
@@ -210,7 +218,9 @@ def pairstats(x, y, df):
     """R, Z and T of every pair of columns: pairstat on the pair, entry by
     entry, each output in column-major order. x and y are lists of columns."""
     rows = [pairstat(a, b, df) for b in y for a in x]
-    return [row[k] for k in range(3) for row in rows]
+    # P: the exact two-sided tail at each T, as ibeta's and tprob's values
+    p = [2 * tprob_exact(abs(row[2]), df) for row in rows]
+    return [row[k] for k in range(3) for row in rows] + p
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
@@ -247,12 +257,50 @@ def contfrac(a, b, x):
             break
     return [math.nan]
 
+def ibeta_exact(x, a, b):
+    """I_x(a, b) at 60 digits as an mpf; NaN outside the domain."""
+    if any(math.isnan(v) for v in (x, a, b)) or not (0 <= x <= 1 and a > 0 and b > 0):
+        return mpf("nan")
+    if math.isinf(a) or math.isinf(b):
+        return mpf("nan") if math.isinf(a) and math.isinf(b) else mpf(0 if math.isinf(a) else 1)
+    if x in (0.0, 1.0):
+        return mpf(x)
+    with mpmath.workdps(60):
+        return mpmath.betainc(mpf(a), mpf(b), 0, mpf(x), regularized=True)
+
+
+def tprob_exact(t, df):
+    """Pr(T > t) at 60 digits: I_x(df/2, 1/2)/2 with x = df/(df + t^2) exactly."""
+    if math.isnan(t) or math.isnan(df) or not df > 0:
+        return mpf("nan")
+    if t == 0:
+        return mpf(0.5)
+    if math.isinf(t):
+        return mpf(0 if t > 0 else 1)
+    with mpmath.workdps(60):
+        if math.isinf(df):
+            p = mpmath.erfc(abs(mpf(t)) / mpmath.sqrt(2)) / 2
+        else:
+            s = mpf(t) ** 2
+            p = mpmath.betainc(mpf(df) / 2, mpf(0.5), 0, mpf(df) / (mpf(df) + s), regularized=True) / 2
+        return p if t > 0 else 1 - p
+
+
+def elementwise(fn, vals):
+    sizes = {len(v) for v in vals if len(v) != 1}
+    if len(sizes) > 1:
+        raise ValueError("sizes")
+    n = sizes.pop() if sizes else 1
+    return [fn(*[v[0] if len(v) == 1 else v[i] for v in vals]) for i in range(n)]
+
+
 # --- the tables -------------------------------------------------------------
 
 CALL = re.compile(r"^(?:\[[^\]]*\]\s*=\s*)?(\w+)\((.*)\)$")
 HEX = re.compile(r"0x[0-9a-fA-F]{16}")
 FUNCTIONS = {"pairstat": pairstat, "pairstats": pairstats, "tailt": tailt, "lanczoslog": lanczoslog,
              "frontfactor": frontfactor, "contfrac": contfrac, "rsignif": rsignif}
+EXACT = {"ibeta": ibeta_exact, "tprob": tprob_exact}
 
 
 def number(text):
@@ -305,6 +353,11 @@ def hexbits(v):
 
 def computed(name, args):
     """The values a call returns, in slot order and element order, or None."""
+    if name in EXACT:
+        try:
+            return elementwise(EXACT[name], [elements(a) for a in args])
+        except (ValueError, TypeError, IndexError):
+            return None
     fn = FUNCTIONS.get(name)
     if fn is None:
         return None
@@ -330,6 +383,14 @@ def computed(name, args):
 
 
 def same_value(token, v):
+    if isinstance(v, mpf):
+        # ibeta, tprob: the nearest double, within 1e-13 of the exact value
+        if token == "NaN":
+            return mpmath.isnan(v)
+        head, _, tol = token.partition("~")
+        if not tol:
+            return number(head) == v
+        return number(head) == to_double(v) and float(tol) <= 1e-13 * abs(float(v))
     if token == "NaN":
         return math.isnan(v)
     if HEX.fullmatch(token):
@@ -350,7 +411,7 @@ def process(path, write):
         m = CALL.match(fields[0].strip())
         want = computed(m.group(1), split_args(m.group(2))) if m else None
         if want is None:
-            if HEX.search(fields[1]) or (m and m.group(1) in FUNCTIONS):
+            if HEX.search(fields[1]) or (m and (m.group(1) in FUNCTIONS or m.group(1) in EXACT)):
                 problems += 1
                 print("%s: a returning row this script does not compute" % where)
             continue
@@ -363,7 +424,10 @@ def process(path, write):
         new_elems = []
         for i, tok in enumerate(elems):
             if not same_value(tok, want[i]):
-                if HEX.fullmatch(tok):
+                if isinstance(want[i], mpf):
+                    problems += 1
+                    print("%s: value %d: table %s, exact %s" % (where, i + 1, tok, mpmath.nstr(want[i], 20)))
+                elif HEX.fullmatch(tok):
                     changed += 1
                     print("%s: value %d: table %s, computed %s" % (where, i + 1, tok, hexbits(want[i])))
                     tok = hexbits(want[i])
@@ -384,7 +448,7 @@ def process(path, write):
 def main():
     write = "--write" in sys.argv
     total_changed = total_problems = 0
-    for name in sorted(FUNCTIONS):
+    for name in sorted(list(FUNCTIONS) + list(EXACT)):
         c, p = process(os.path.join(CASES, name + ".tsv"), write)
         total_changed += c
         total_problems += p

@@ -1,0 +1,64 @@
+// ibeta and tprob over 10^6 elements in one call, through the loader as the
+// host calls them. The arguments are Weyl sequences (fractional parts of
+// i times an irrational), which bench/report.py forms with the same
+// operations for scipy's betainc and stdtr:
+//   x = frac(i phi), a = 0.1 + 999.9 frac(i sqrt 2), b = 0.1 + 999.9 frac(i sqrt 3);
+//   t = 20 (frac(i sqrt 5) - 1/2), df = 10^(5 frac(i sqrt 7) - 1).
+#include <cmath>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "mexloader.h"
+
+namespace {
+
+constexpr size_t N = 1000000;
+
+standin::ArrayPtr column(const std::vector<double>& v)
+{
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, v.size(), 1, false));
+    double* p = mxGetPr(a.get());
+    for (size_t i = 0; i < v.size(); ++i) p[i] = v[i];
+    return a;
+}
+
+std::vector<double> weyl(double step, double scale, double offset)
+{
+    std::vector<double> v(N);
+    for (size_t i = 0; i < N; ++i) v[i] = offset + scale * std::fmod(static_cast<double>(i) * step, 1.0);
+    return v;
+}
+
+void run(benchmark::State& state, const char* name, const std::vector<const mxArray*>& in)
+{
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
+    standin::CallOptions fast;
+    fast.strict = false;
+    for (auto _ : state) {
+        standin::CallOutcome o = loader.call(name, 1, in, fast);
+        benchmark::DoNotOptimize(mxGetPr(o.outputs[0].get())[0]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * N));
+}
+
+void BM_ibeta(benchmark::State& state)
+{
+    const standin::ArrayPtr x = column(weyl(0.6180339887498949, 1.0, 0.0));
+    const standin::ArrayPtr a = column(weyl(1.4142135623730951, 999.9, 0.1));
+    const standin::ArrayPtr b = column(weyl(1.7320508075688772, 999.9, 0.1));
+    run(state, "ibeta", {x.get(), a.get(), b.get()});
+}
+BENCHMARK(BM_ibeta)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_tprob(benchmark::State& state)
+{
+    const standin::ArrayPtr t = column(weyl(2.23606797749979, 20.0, -10.0));
+    std::vector<double> df = weyl(2.6457513110645907, 5.0, -1.0);
+    for (double& d : df) d = std::pow(10.0, d);
+    const standin::ArrayPtr d = column(df);
+    run(state, "tprob", {t.get(), d.get()});
+}
+BENCHMARK(BM_tprob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The argument rules of the elementwise plug-ins (ibeta, tprob): each input
+// a real full double array; any of them may be a scalar and the others must
+// have one size, which the output takes. Errors are identified
+// (numtbx:NAME:NotRealDouble, numtbx:NAME:SizeMismatch).
+#pragma once
+
+#include <cstddef>
+
+#include "mexgate.h"
+
+namespace gate {
+
+// The elements of one input: a scalar repeats its one value.
+class Elements {
+public:
+    explicit Elements(const mxArray* a) : data_(mxGetPr(a)), step_(mxGetNumberOfElements(a) == 1 ? 0 : 1) {}
+    double operator[](size_t i) const { return data_[i * step_]; }
+
+private:
+    const double* data_;
+    size_t step_;
+};
+
+// Checks every input and returns the one whose size the output takes (the
+// first that is not a scalar, else the first). The identifiers are the
+// plug-in's numtbx:NAME:NotRealDouble and numtbx:NAME:SizeMismatch.
+inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const char* not_double_id, const char* size_id)
+{
+    static const char* const texts[] = {
+        "The first input is not a real full double array.",
+        "The second input is not a real full double array.",
+        "The third input is not a real full double array.",
+    };
+    for (int i = 0; i < nrhs && i < 3; ++i)
+        check(is_real_full_double(prhs[i]), not_double_id, texts[i]);
+    const mxArray* shape = prhs[0];
+    for (int i = 0; i < nrhs; ++i) {
+        if (mxGetNumberOfElements(prhs[i]) != 1) {
+            shape = prhs[i];
+            break;
+        }
+    }
+    for (int i = 0; i < nrhs; ++i)
+        check(mxGetNumberOfElements(prhs[i]) == 1 || same_size(prhs[i], shape), size_id,
+                 "The inputs that are not scalars must have one size.");
+    return shape;
+}
+
+}  // namespace gate

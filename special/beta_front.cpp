@@ -1,0 +1,67 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
+#include "beta_front.h"
+
+#include <cmath>
+
+#include "log1pmx.h"
+#include "log_gamma_small.h"
+#include "stirling_tail.h"
+#include "two_double.h"
+
+namespace {
+
+// 1 / (2 pi).
+constexpr double INV_2PI = 0.15915494309189535;  // 0x3FC45F306DC9C883
+constexpr double SERIES_UP_TO = 8.0;
+
+// s L(u) with u = -t / s, that is s ln(1 + u) + t, for t = lam (s = a) or
+// t = -lam (s = b). Where s L(u) is small (s u^2 <= 8, |s L(u)| below 4) the
+// series in doubles is exact enough; further out the logarithm is taken of
+// 1 + u = (s - t) / s formed as a pair and summed as pairs, so that neither
+// u near -1 nor a sum of hundreds (a value near the end of the double range)
+// costs accuracy.
+TwoDouble scaled_l(double s, TwoDouble t)
+{
+    const double u = -(t.hi + t.lo) / s;
+    if (s * (u * u) <= SERIES_UP_TO && std::fabs(u) <= 0.5) return td_prod(s, log1pmx(u));
+    const TwoDouble r = td_div(td_add(td_sum(s, -t.hi), -t.lo), s);
+    const TwoDouble lnr = td_add(td_log(r.hi), r.lo / r.hi);
+    return td_add(td_mul(lnr, s), t);
+}
+
+}  // namespace
+
+FrontFactor beta_front(double a, double b, const BetaPoint& p)
+{
+    if (a >= BETA_STIRLING_FROM && b >= BETA_STIRLING_FROM) {
+        const double s = a + b;
+        const TwoDouble ta = scaled_l(a, p.lam);
+        const TwoDouble tb = scaled_l(b, {-p.lam.hi, -p.lam.lo});
+        const double mu = (stirling_tail(s) - stirling_tail(a)) - stirling_tail(b);
+        const double pref = std::sqrt((a * INV_2PI) * (b / s));
+        return {pref, td_add(td_add(ta, tb), mu)};
+    }
+    if (a >= BETA_STIRLING_FROM || b >= BETA_STIRLING_FROM) {
+        const bool a_large = a >= b;
+        const double big = a_large ? a : b;
+        const double q = a_large ? b : a;
+        const TwoDouble big_term = a_large ? p.alnx : p.blny;
+        const TwoDouble q_term = a_large ? p.blny : p.alnx;
+        const double s = big + q;
+        const double rest = ((big - 0.5) * log1pmx(q / big) - q / (2.0 * big)) +
+            (stirling_tail(s) - stirling_tail(big));
+        TwoDouble e = td_add(td_add(big_term, q_term), td_mul(td_log(s), q));
+        const TwoDouble lg = log_gamma_small(q);
+        e = td_add(e, {-lg.hi, -lg.lo});
+        return {1.0, td_add(e, rest)};
+    }
+    const TwoDouble ga = log_gamma_small(a);
+    const TwoDouble gb = log_gamma_small(b);
+    TwoDouble e = td_add(td_add(p.alnx, p.blny), log_gamma_small(a + b));
+    e = td_add(e, {-ga.hi, -ga.lo});
+    return {1.0, td_add(e, {-gb.hi, -gb.lo})};
+}
+
+NUMTBX_FP_STRICT_END

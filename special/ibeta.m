@@ -1,0 +1,44 @@
+%IBETA  Regularized incomplete beta function, elementwise.
+%   I = IBETA(X, A, B) returns I_X(A, B) = B_X(A, B) / B(A, B), the integral
+%   of t^(A-1) (1 - t)^(B-1) from 0 to X divided by the beta function B(A, B),
+%   element by element. Any argument may be a scalar, which is used with
+%   every element of the others; the arguments that are not scalars must
+%   have one size, and I has that size.
+%
+%   Inputs:
+%     X     real full double array, values in [0, 1].
+%     A, B  real full double arrays, values > 0.
+%   Output:
+%     I     double array. IBETA(0, A, B) = 0 and IBETA(1, A, B) = 1 exactly;
+%           an element with X outside [0, 1], A <= 0, B <= 0 or a NaN gives
+%           NaN (never an error). A = Inf gives 0 and B = Inf gives 1 inside
+%           (0, 1); both Inf give NaN. Shapes above about 1e12 give NaN.
+%
+%   Errors (identifiers):
+%     numtbx:ibeta:NumInputs      not exactly three inputs
+%     numtbx:ibeta:NotRealDouble  an input is complex, sparse or not double
+%     numtbx:ibeta:SizeMismatch   the inputs that are not scalars differ in size
+%
+%   Accuracy: for A, B in [1e-3, 1e7] the relative error is about 1e-16
+%   typically and within a few 1e-14 where the value is at least 1e-300 on
+%   the measured samples. Where the smaller of I and 1 - I is taken as one
+%   minus the larger (B between 0.1 and 1, or A (1 - X) above 1.5, with X
+%   above 0.95 and I small) the error grows by the ratio of the two. Every
+%   host gives the same bits. See doc/accuracy.md of the toolbox (help
+%   Contents says where).
+%
+%   Method: X^A (1-X)^B / B(A, B) without cancellation (Stirling's series
+%   for shapes from 10, exact pairs for the large logarithms) times the
+%   continued fraction of I_X(A, B), its terms taken in pairs, below
+%   X = (A + 1)/(A + B + 2), and I_X(A, B) = 1 - I_(1-X)(B, A) above; there,
+%   for B below 1, the small I_X(A, B) from its power series (X up to 0.95)
+%   or, for B up to 0.1, from 1 - I_(1-X)(B, A) formed in proportion to B.
+%
+%   Example:
+%     I = ibeta(0.4, 2, 3)                 % 0.5248
+%     I = ibeta([0.1 0.5 0.9], 100, 100)   % one row, shapes repeated
+%
+%   See also TPROB, FRONTFACTOR, CONTFRAC, BETAINC.
+
+% The computation is the compiled plug-in ibeta.mexa64 (ibeta.mex in Octave,
+% ibeta.mexw64 on Windows) beside this file; this file holds its help only.

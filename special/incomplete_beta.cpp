@@ -1,0 +1,51 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
+#include "incomplete_beta.h"
+
+#include <cmath>
+#include <limits>
+
+#include "beta_front.h"
+#include "incomplete_beta_pair.h"
+#include "two_double.h"
+
+double incomplete_beta(double x, double a, double b)
+{
+    // NaN arguments fail every test below.
+    if (!(x >= 0.0 && x <= 1.0 && a > 0.0 && b > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    if (x == 0.0) return 0.0;
+    if (x == 1.0) return 1.0;
+    if (std::isinf(a) || std::isinf(b)) {
+        if (std::isinf(a) && std::isinf(b)) return std::numeric_limits<double>::quiet_NaN();
+        return std::isinf(a) ? 0.0 : 1.0;
+    }
+    // The smaller of x and 1 - x is exact; the other is 1 - x rounded, and
+    // its logarithm and lam come from the exact one.
+    const bool x_exact = x < 0.5;
+    const double y = 1.0 - x;
+    // a ln x and b ln y enter the front factor only where a shape is below
+    // BETA_STIRLING_FROM; the logarithms are not taken otherwise.
+    TwoDouble alnx{0.0, 0.0}, blny{0.0, 0.0};
+    if (a < BETA_STIRLING_FROM || b < BETA_STIRLING_FROM) {
+        alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
+        blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
+    }
+    const TwoDouble s = td_sum(a, b);
+    TwoDouble lam;
+    if (x_exact) {
+        // a - (a + b) x
+        const TwoDouble sx = td_prod(s.hi, x);
+        const TwoDouble r = td_sum(a, -sx.hi);
+        lam = td_sum(r.hi, r.lo - (sx.lo + s.lo * x));
+    } else {
+        // (a + b) y - b
+        const TwoDouble sy = td_prod(s.hi, y);
+        const TwoDouble r = td_sum(sy.hi, -b);
+        lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
+    }
+    const BetaPoint p{x, y, alnx, blny, lam};
+    return incomplete_beta_pair(a, b, p).lower;
+}
+
+NUMTBX_FP_STRICT_END

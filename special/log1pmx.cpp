@@ -1,0 +1,31 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
+#include "log1pmx.h"
+
+#include <cmath>
+
+#include "crmath.h"
+
+namespace {
+
+// 1 / (2k + 3), k = 0 ... 16: with |s| <= 1/3 the first term left out is
+// below 2^-56 of the sum.
+constexpr int SERIES_TERMS = 17;
+
+}  // namespace
+
+double log1pmx(double u)
+{
+    if (!(std::fabs(u) <= 0.5)) {
+        if (u == INFINITY) return -INFINITY;
+        return crmath::log1p(u) - u;  // NaN and u < -1 give NaN
+    }
+    const double s = u / (2.0 + u);
+    const double s2 = s * s;
+    double p = 1.0 / (2 * (SERIES_TERMS - 1) + 3);
+    for (int k = SERIES_TERMS - 2; k >= 0; --k) p = 1.0 / (2 * k + 3) + s2 * p;
+    return -(u * u) / (2.0 + u) + 2.0 * (s * s2) * p;
+}
+
+NUMTBX_FP_STRICT_END

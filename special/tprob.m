@@ -1,0 +1,39 @@
+%TPROB  Upper-tail probability of Student's t distribution, elementwise.
+%   P = TPROB(T, DF) returns Pr(T' > T) for T' with Student's t distribution
+%   of DF degrees of freedom, element by element; DF need not be an integer,
+%   and DF = Inf gives the standard normal tail. Any argument may be a
+%   scalar; the arguments that are not scalars must have one size, and P
+%   has that size. The two-sided p-value of a t statistic is
+%   2 * TPROB(ABS(T), DF).
+%
+%   Inputs:
+%     T     real full double array, any values.
+%     DF    real full double array, values > 0 (Inf allowed).
+%   Output:
+%     P     double array. TPROB(0, DF) = 0.5 exactly, TPROB(Inf, DF) = 0,
+%           TPROB(-Inf, DF) = 1, TPROB(-T, DF) = 1 - TPROB(T, DF); an
+%           element with DF <= 0 or a NaN gives NaN (never an error).
+%
+%   Errors (identifiers):
+%     numtbx:tprob:NumInputs      not exactly two inputs
+%     numtbx:tprob:NotRealDouble  an input is complex, sparse or not double
+%     numtbx:tprob:SizeMismatch   the inputs that are not scalars differ in size
+%
+%   Accuracy: for DF in [0.1, 1e9] and any T, relative error below 1e-14
+%   where P is at least 1e-300 (typically 1e-16); for T < 0, P is 1 minus
+%   the upper tail of -T. Every host gives the same bits. Unlike TAILT, no
+%   approximation: see doc/accuracy.md of the toolbox (help Contents says where).
+%
+%   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), the
+%   logarithms of X and 1 - X formed from T^2/DF without rounding X, so that
+%   T near 0 and large DF keep their accuracy; DF = Inf by the normal
+%   density and Laplace's continued fraction (a series below T = 2).
+%
+%   Example:
+%     p = tprob(2, 10)                   % 0.0367
+%     p = 2 * tprob(abs([-3 1 2.5]), 5)  % two-sided p-values
+%
+%   See also IBETA, TAILT.
+
+% The computation is the compiled plug-in tprob.mexa64 (tprob.mex in Octave,
+% tprob.mexw64 on Windows) beside this file; this file holds its help only.

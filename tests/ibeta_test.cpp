@@ -1,0 +1,85 @@
+// ibeta against the committed mpmath grid (tests/reference/ibeta_grid.tsv),
+// in one elementwise call; the special values, the elementwise rule and the
+// errors are rows of the shared case table (tests/cases/ibeta.tsv).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "bits.h"
+#include "grid_file.h"
+#include "plugin_call.h"
+
+using namespace support;
+
+namespace {
+
+std::vector<double> ibeta(const std::vector<double>& x, const std::vector<double>& a, const std::vector<double>& b)
+{
+    const ArrayPtr ax = matrix(x.size(), 1, x), aa = matrix(a.size(), 1, a), ab = matrix(b.size(), 1, b);
+    const Result r = call("ibeta", 1, {&ax, &aa, &ab});
+    EXPECT_TRUE(r.ok) << r.message;
+    return r.ok ? r.outputs.at(0).v : std::vector<double>(x.size(), NAN);
+}
+
+// Relative error at most 1e-13 where the value is at least 1e-300, except
+// where the smaller of I and 1 - I is one minus the larger (past the switch
+// point x = (a + 1)/(a + b + 2)): there the larger one's few units in the
+// last place grow by their ratio, 1e-15 (1 - I)/I allowed.
+TEST(ibeta, GridWithinItsBound)
+{
+    const auto grid = read_grid("ibeta_grid.tsv");
+    ASSERT_GT(grid.size(), 400u);
+    std::vector<double> x, a, b;
+    for (const auto& g : grid) {
+        x.push_back(g[0]);
+        a.push_back(g[1]);
+        b.push_back(g[2]);
+    }
+    const std::vector<double> got = ibeta(x, a, b);
+    double worst = 0;
+    size_t checked = 0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const double exact = grid[i][3], comp = grid[i][4];
+        if (exact < 1e-300) continue;
+        const bool past = x[i] >= (a[i] + 1) / ((a[i] + b[i]) + 2);
+        const double bound = 1e-13 + (past ? 1e-15 * comp / exact : 0.0);
+        const double err = std::fabs(got[i] - exact) / exact;
+        worst = std::max(worst, err);
+        ++checked;
+        EXPECT_LE(err, bound) << "ibeta(" << x[i] << ", " << a[i] << ", " << b[i] << ") = " << got[i]
+                              << ", exact " << exact;
+    }
+    std::printf("ibeta grid: %zu points checked, worst relative error %.3g\n", checked, worst);
+}
+
+// I_x(a, b) + I_(1-x)(b, a) = 1, both computed (1 - x exact for x >= 1/2):
+// within a few units in the last place of 1 (the larger half's error, as
+// where the smaller comes from its own series).
+TEST(ibeta, SymmetryToRounding)
+{
+    const auto grid = read_grid("ibeta_grid.tsv");
+    std::vector<double> x, a, b, y;
+    for (const auto& g : grid) {
+        if (g[0] < 0.5) continue;
+        x.push_back(g[0]);
+        a.push_back(g[1]);
+        b.push_back(g[2]);
+        y.push_back(1 - g[0]);
+    }
+    const std::vector<double> i1 = ibeta(x, a, b), i2 = ibeta(y, b, a);
+    for (size_t k = 0; k < x.size(); ++k)
+        EXPECT_NEAR(i1[k] + i2[k], 1.0, 2e-15) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
+}
+
+// One elementwise call gives each element the bits of its own scalar call.
+TEST(ibeta, ElementsAsTheirScalarCalls)
+{
+    const std::vector<double> x = {0.1, 0.5, 0.999, 1e-5}, a = {2, 1e3, 0.5, 1e-3}, b = {3, 1e3, 7e6, 50};
+    const std::vector<double> all = ibeta(x, a, b);
+    for (size_t k = 0; k < x.size(); ++k)
+        EXPECT_EQ(bits(all[k]), bits(ibeta({x[k]}, {a[k]}, {b[k]})[0])) << k;
+}
+
+}  // namespace
