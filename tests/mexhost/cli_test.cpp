@@ -35,7 +35,8 @@ std::string slurp(const std::string& file)
 // (a cd, a prlimit).
 Outcome mexhost(const std::string& args, const std::string& before = "")
 {
-    const std::string base = testing::TempDir() + "mexhost_cli_" +
+    // The process number keeps two builds' runs of a test from sharing files.
+    const std::string base = testing::TempDir() + "mexhost_cli_" + std::to_string(getpid()) + "_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string out = base + ".out", err = base + ".err";
     const std::string command = before + std::string("'") + MEXHOST_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
