@@ -342,19 +342,62 @@ private:
 
 // At a '[' that starts a statement: an output list when the matching ']' is
 // followed by '=', or when an '=' stands in the brackets themselves (a list
-// with a fault in it); a matrix otherwise.
+// with a fault in it); a matrix otherwise. Brackets that hold only names and
+// '~' are a list with its '=' missing, reported as such, when a matrix could
+// not stand there either: a '~' in them, or no operator and no end of
+// statement after the ']', or a comma where a name belongs.
 bool Reader::output_list_ahead()
 {
     Lexer scan = lex_;
     scan.next();  // '['
     size_t depth = 1;
+    // names_only: nothing but names, '~' and ',' so far; a comma where a
+    // name should be (",," or a leading one) fails a list and a matrix alike
+    // at that comma, and the list's message is the one given.
+    bool names_only = true, element_last = false, tilde = false, stray_comma = false;
     for (;;) {
         const Token t = scan.next();
+        if (depth == 1 && names_only) {
+            switch (t.kind) {
+            case Tok::Name: case Tok::Tilde:
+                element_last = true;
+                tilde = tilde || t.kind == Tok::Tilde;
+                break;
+            case Tok::Comma:
+                stray_comma = stray_comma || !element_last;
+                element_last = false;
+                break;
+            case Tok::RBracket:
+                names_only = element_last;  // "[a,]" and "[]" fail a list at the ']'
+                break;
+            // Where a matrix fails at the same token as the list, the list's
+            // message is the one given: "[a, b", "[a $", "[a 'x".
+            case Tok::End: case Tok::Other: case Tok::RParen: case Tok::RBrace:
+                return true;
+            case Tok::Bad:
+                return t.error_at == t.at;
+            default:
+                names_only = false;
+                break;
+            }
+        }
         switch (t.kind) {
         case Tok::End: case Tok::Bad: return false;
         case Tok::LParen: case Tok::LBracket: case Tok::LBrace: ++depth; break;
         case Tok::RParen: case Tok::RBracket: case Tok::RBrace:
-            if (--depth == 0) return scan.peek().kind == Tok::Assign;
+            if (--depth == 0) {
+                const Tok after = scan.peek().kind;
+                if (after == Tok::Assign) return true;
+                if (!names_only) return false;
+                if (tilde || stray_comma) return true;
+                switch (after) {
+                case Tok::End: case Tok::Newline: case Tok::Comma: case Tok::Semicolon:
+                case Tok::Plus: case Tok::Minus: case Tok::Colon: case Tok::Transpose: case Tok::DotTranspose:
+                    return false;
+                default:
+                    return true;
+                }
+            }
             break;
         case Tok::Assign:
             if (depth == 1) return true;

@@ -317,8 +317,13 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
         {"f(int8)", 3, "one input"},
         {"[a b = f", 6, "expected an output name"},
         {"[] = f", 2, "expected an output name"},
-        // an output list only when its ']' is followed by '=': a matrix here
-        {"[a] f", 5, "unexpected text"},
+        // names alone in brackets, where no matrix can stand: a list without its '='
+        {"[a] f", 5, "expected '='"},
+        {"[a, ~] f", 8, "expected '='"},
+        {"[~] + 1", 5, "expected '='"},
+        {"[a,,b] f", 4, "expected an output name"},
+        {"[a, b", 6, "expected ',' or ']'"},
+        {"[a,] f", 6, "unexpected text"},
         {"f('\xc3\xa9', x)", 8, "unknown name 'x'"},
     };
     for (const Case& c : table) {

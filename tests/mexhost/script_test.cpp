@@ -458,6 +458,10 @@ TEST(ScriptRead, BracketsSeparateElementsAndAnOutputListNeedsItsEquals)
         {"[c] = f", "c=a"},
         {"[x] ...\n = f", "x=a"},
         {"[[1 2]]'", "=[[n n]]t"},
+        {"[a b]'", "=[a a]t"},
+        {"[a] - 1", "=+"},
+        {"[a]:3", "=:"},
+        {"[a];", "=[a]"},
         // blanks separate elements in [] and {}, not in ()
         {"[1 -2]", "=[n n]"},
         {"[1 - 2]", "=[+]"},
