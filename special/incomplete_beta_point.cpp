@@ -58,10 +58,9 @@ double log_bound(double a, double b, const BetaPoint& p)
     return e + HALF_LN2 * log2_ceiling(z2);
 }
 
-// I_x(a, b) for x below the switch point.
-double lower_tail(double a, double b, const BetaPoint& p)
+// I_x(a, b) for x below the switch point, f its front factor.
+double lower_tail(double a, double b, const BetaPoint& p, const FrontFactor& f)
 {
-    const FrontFactor f = beta_front(a, b, p);
     if (f.e.hi < CHECK_BELOW && f.e.hi + crmath::log(f.pref * (((a + b) + 2.0) / a)) < UNDERFLOW_FROM) return 0.0;
     const double cf = beta_cf_paired(a, b, p.x, p.lam);
     return ((f.pref * crmath::exp(f.e.hi)) * (1.0 + f.e.lo)) * (cf / a);
@@ -74,17 +73,18 @@ double incomplete_beta_point(double a, double b, const BetaPoint& p)
     const bool stirling = a >= BETA_STIRLING_FROM && b >= BETA_STIRLING_FROM;
     if (p.x < (a + 1.0) / ((a + b) + 2.0)) {
         if (stirling && log_bound(a, b, p) < UNDERFLOW_FROM) return 0.0;
-        return lower_tail(a, b, p);
+        return lower_tail(a, b, p, beta_front(a, b, p));
     }
     const BetaPoint q = swapped(p);
     if (stirling && log_bound(b, a, q) < ONE_FROM) return 1.0;
-    const double w = lower_tail(b, a, q);
+    // The front factor is the same for I_x(a, b) and I_y(b, a).
+    const FrontFactor f = beta_front(b, a, q);
+    const double w = lower_tail(b, a, q, f);
     // Past the switch point with b below 1, I_x(a, b) is small when w is
     // near 1, and 1 - w would carry w's rounding magnified; the series of
     // I_x(a, b) itself has only positive terms there and is short enough
     // up to x = 0.95. x^a / B(a, b) is the front factor without y^b.
     if (w > 0.5 && b < 1.0 && p.x <= SERIES_UP_TO) {
-        const FrontFactor f = beta_front(a, b, p);
         const TwoDouble e = td_add(f.e, {-p.blny.hi, -p.blny.lo});
         const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
         if (v >= 0.0 && v < 0.5) return v;
