@@ -7,7 +7,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include <limits>
 
 #include "beta_front.h"
-#include "incomplete_beta_pair.h"
+#include "incomplete_beta_point.h"
 #include "two_double.h"
 
 double incomplete_beta(double x, double a, double b)
@@ -45,7 +45,7 @@ double incomplete_beta(double x, double a, double b)
         lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
     const BetaPoint p{x, y, alnx, blny, lam};
-    return incomplete_beta_pair(a, b, p).lower;
+    return incomplete_beta_point(a, b, p);
 }
 
 NUMTBX_FP_STRICT_END

@@ -6,7 +6,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include <cmath>
 #include <limits>
 
-#include "incomplete_beta_pair.h"
+#include "incomplete_beta_point.h"
 #include "normal_tail.h"
 #include "two_double.h"
 
@@ -56,7 +56,7 @@ double two_tail(double t, double df)
         p.blny = td_mul({-l1.hi, -l1.lo}, 0.5);
         p.lam = td_div(td_mul(t2m1_over_t2, a), r1);
     }
-    return incomplete_beta_pair(a, 0.5, p).lower;
+    return incomplete_beta_point(a, 0.5, p);
 }
 
 }  // namespace

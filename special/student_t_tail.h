@@ -1,5 +1,5 @@
 // Pr(T > t) for Student's t with df > 0 degrees of freedom:
-// 1/2 I_x(df/2, 1/2) with x = df / (df + t^2), by incomplete_beta_pair. x is
+// 1/2 I_x(df/2, 1/2) with x = df / (df + t^2), by incomplete_beta_point. x is
 // never rounded on the way: with w = t^2/df (or r = df/t^2 once t^2 > df)
 // formed as a pair, ln x = -ln(1 + w), ln(1 - x) = ln w - ln(1 + w) and
 // lam = (t^2 - 1) / (2 (1 + w)) all come from t and df, so that t near 0 and

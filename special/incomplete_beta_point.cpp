@@ -1,0 +1,101 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
+#include "incomplete_beta_point.h"
+
+#include "beta_cf_paired.h"
+#include "beta_front.h"
+#include "beta_power_series.h"
+#include "beta_small_b.h"
+#include "crmath.h"
+#include "two_double.h"
+
+namespace {
+
+// Where exp(e) times the largest the rest can be (pref (a + b + 2) / a,
+// with a margin of 100 for the fraction) is below the least subnormal,
+// the value is 0 without the fraction.
+constexpr double UNDERFLOW_FROM = -760.0;
+constexpr double CHECK_BELOW = -700.0;
+// Above the switch point, I_y(b, a) below e^-40 < 2^-56 leaves 1 - I_y(b, a)
+// = 1 when rounded.
+constexpr double ONE_FROM = -40.0;
+constexpr double SERIES_UP_TO = 0.95;
+constexpr double SMALL_B = 0.1;
+constexpr double SMALL_B_AY = 1.5;
+// 1 / (2 pi) and ln 2 / 2.
+constexpr double INV_2PI = 0.15915494309189535;      // 0x3FC45F306DC9C883
+constexpr double HALF_LN2 = 0.34657359027997264;     // 0x3FD62E42FEFA39EF
+
+// An upper bound of log2 z for a positive z from its exponent alone:
+// log2 z < k + 1 for z = m 2^k, 1 <= m < 2 (+Inf and NaN give 1025).
+double log2_ceiling(double z)
+{
+    return static_cast<double>(static_cast<int>((crmath::detail::bits_of(z) >> 52) & 0x7FF) - 1022);
+}
+
+// An upper bound of ln I_x(a, b) below the switch point for a, b >= 10,
+// with no logarithm taken. I = front F / a with F = 2F1(a + b, 1; a + 1; x),
+// a series whose terms fall by at most max(x, (a + b) x / (a + 1)) each,
+// so that F < a + b + 2 below the switch point; front = pref exp(e) with
+// e = a L(-lam/a) + b L(lam/b) + mu (beta_front.h), L(u) = ln(1 + u) - u <=
+// -3u^2 / (6 + 4u) for every u > -1 (the difference of the two sides is 0
+// at u = 0 and its derivative is 4u^3 / ((6 + 4u)^2 (1 + u))), and
+// 0 < mu < mu(a + b) < 1 / (12 (a + b)). With 6a - 4 lam = 2a + 4(a + b)x
+// and 6b + 4 lam = 2b + 4(a + b)y:
+//   ln I < -3 lam^2 (1/(2a + 4(a + b)x) + 1/(2b + 4(a + b)y)) + 1/(12(a + b))
+//          + ln(pref (a + b + 2) / a).
+// Its roundings are a few units in the last place of terms that are either
+// far below the thresholds or small, beside margins of several units.
+double log_bound(double a, double b, const BetaPoint& p)
+{
+    const double s = a + b;
+    const double l = p.lam.hi;
+    const double e = -(3.0 * (l * l)) * (1.0 / (2.0 * a + 4.0 * (s * p.x)) + 1.0 / (2.0 * b + 4.0 * (s * p.y))) +
+        1.0 / (12.0 * s);
+    const double r = (s + 2.0) / a;
+    const double z2 = ((a * INV_2PI) * (b / s)) * (r * r);  // (pref (a + b + 2) / a)^2
+    return e + HALF_LN2 * log2_ceiling(z2);
+}
+
+// I_x(a, b) for x below the switch point, f its front factor.
+double lower_tail(double a, double b, const BetaPoint& p, const FrontFactor& f)
+{
+    if (f.e.hi < CHECK_BELOW && f.e.hi + crmath::log(f.pref * (((a + b) + 2.0) / a)) < UNDERFLOW_FROM) return 0.0;
+    const double cf = beta_cf_paired(a, b, p.x, p.lam);
+    return ((f.pref * crmath::exp(f.e.hi)) * (1.0 + f.e.lo)) * (cf / a);
+}
+
+}  // namespace
+
+double incomplete_beta_point(double a, double b, const BetaPoint& p)
+{
+    const bool stirling = a >= BETA_STIRLING_FROM && b >= BETA_STIRLING_FROM;
+    if (p.x < (a + 1.0) / ((a + b) + 2.0)) {
+        if (stirling && log_bound(a, b, p) < UNDERFLOW_FROM) return 0.0;
+        return lower_tail(a, b, p, beta_front(a, b, p));
+    }
+    const BetaPoint q = swapped(p);
+    if (stirling && log_bound(b, a, q) < ONE_FROM) return 1.0;
+    // The front factor is the same for I_x(a, b) and I_y(b, a).
+    const FrontFactor f = beta_front(b, a, q);
+    const double w = lower_tail(b, a, q, f);
+    // Past the switch point with b below 1, I_x(a, b) is small when w is
+    // near 1, and 1 - w would carry w's rounding magnified; the series of
+    // I_x(a, b) itself has only positive terms there and is short enough
+    // up to x = 0.95. x^a / B(a, b) is the front factor without y^b.
+    if (w > 0.5 && b < 1.0 && p.x <= SERIES_UP_TO) {
+        const TwoDouble e = td_add(f.e, {-p.blny.hi, -p.blny.lo});
+        const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
+        if (v >= 0.0 && v < 0.5) return v;
+    }
+    // Beyond x = 0.95 that series grows long; for a small b with a y up to
+    // 1.5 the complement of I_y(b, a) is formed in proportion to b instead.
+    if (w > 0.5 && b <= SMALL_B && p.x > SERIES_UP_TO && a * p.y <= SMALL_B_AY) {
+        const double v = beta_small_b(a, b, p.y);
+        if (v >= 0.0 && v < 0.5) return v;
+    }
+    return 1.0 - w;
+}
+
+NUMTBX_FP_STRICT_END

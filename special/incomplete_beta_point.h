@@ -1,0 +1,16 @@
+// I_x(a, b) at a point formed by the caller (beta_point.h), for finite
+// a, b > 0 and 0 < x < 1. Below the switch point x < (a + 1) / (a + b + 2)
+// the front factor times the paired continued fraction gives I directly;
+// above it the same is done for I_y(b, a) and I is 1 minus it, but where
+// that leaves a small I as 1 minus a value near 1 with b below 1, I comes
+// from its own series (x up to 0.95) or, for b up to 0.1 and a y <= 1.5,
+// from beta_small_b. For a, b >= 10 an upper bound of the front factor
+// without a logarithm first settles the values that round to 0 (below the
+// switch point) or to 1 (above it). The one computed directly carries the
+// accuracy of its parts (about 1e-16, a few 1e-15 at worst). NaN where the
+// fraction does not converge (shapes beyond about 1e12).
+#pragma once
+
+#include "beta_point.h"
+
+double incomplete_beta_point(double a, double b, const BetaPoint& p);
