@@ -6,7 +6,8 @@
 // below 2^-61) and keeps its result when both ends of the error bound round
 // alike; then the same in double-double (below 2^-71), at the result's own
 // last bit, subnormal or not (all but a few inputs in 10^5 end there). The
-// others go to a 224-bit fixed-point evaluation.
+// others go to a 224-bit fixed-point evaluation, which also serves expm1
+// (with 2^-k subtracted on its grid).
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
@@ -121,9 +122,11 @@ bool exp_fast(double x, double& y)
     return exp_fast_path(x, y);
 }
 
-double exp_accurate(double x)
+namespace {
+
+// e^x 2^-k = 2^(j/512) e^r in 224-bit fixed point, for |x| >= 2^-54.
+Fixed exp_fixed(double x, const ExpSplit& s)
 {
-    const ExpSplit s = exp_split(x);
     // x = +-mant 2^(ex - 52), normal with ex >= -54, so the shift is at least 118
     const uint64_t u = bits_of(x);
     const int ex = static_cast<int>((u >> 52) & 0x7FF) - 1023;
@@ -139,7 +142,32 @@ double exp_accurate(double x)
         if (fx_is_zero(term)) break;
         sum = fx_add(sum, term);
     }
-    return fx_to_double(fx_mul(sum, fx_load(EXP_T_FX[s.j])), s.k);
+    return fx_mul(sum, fx_load(EXP_T_FX[s.j]));
+}
+
+}  // namespace
+
+double exp_accurate(double x)
+{
+    const ExpSplit s = exp_split(x);
+    return fx_to_double(exp_fixed(x, s), s.k);
+}
+
+// e^x - 1 for -38 <= x <= EXP_OVERFLOW, |x| >= 2^-54: the fixed-point
+// e^x 2^-k less 2^-k, exact on the grid for 0 <= k <= 224 (above, 2^-k lies
+// below the grid and the result's last bit alike); for k < 0 (k >= -55,
+// beyond the 32 integer bits as 2^-k) e^x 2^-k is scaled by 2^k first, cut
+// to the grid, and 1 subtracted. The result is at least 2^-55, so the
+// grid's 2^-224 stays far below the closeness of the hardest cases.
+double expm1_accurate(double x)
+{
+    const ExpSplit s = exp_split(x);
+    const Fixed v = exp_fixed(x, s);
+    if (s.k >= 0) {
+        if (s.k > FRAC_BITS) return fx_to_double(v, s.k);
+        return fx_to_double(fx_sub(v, fx_from_int(1, FRAC_BITS - s.k)), s.k);
+    }
+    return fx_to_double(fx_sub(fx_mul(v, fx_from_int(1, FRAC_BITS + s.k)), fx_from_int(1, FRAC_BITS)), 0);
 }
 
 }  // namespace detail

@@ -78,9 +78,9 @@ CRMATH_RARE bool log_dd(const LogSplit& s, double& y)
     return y == r.hi + (r.lo - err);
 }
 
-CRMATH_INLINE bool log_fast_path(double x, double& y)
+// The quick try: u.hi + low within 2^-61 |ln x|.
+CRMATH_INLINE DD log_quick_sum(const LogSplit& s)
 {
-    const LogSplit s = log_split(x);
     // A quick try first: only the sums that carry E ln 2 + T + z are exact;
     // z^2/2 and beyond are plain doubles, up to z^6, for an error below 2^-61.
     const double zh = static_cast<double>(s.d) * TWO_M63;  // exact
@@ -91,14 +91,26 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
     const double z4 = z2 * z2;
     const double a = (t.lo + u.lo) + (ed * LN2_LO + LOG_T[s.cell][1]);
     const double low = (a + z2 * (-0.5 + zh * LOG_C3)) + z4 * ((LOG_C4 + zh * LOG_C5) + z2 * LOG_C6);
-    // u.hi + low carries the result; the bound also covers rounding low +- err
-    const double err = u.hi * QUICK_EPS;
-    y = u.hi + (low + err);
-    if (y == u.hi + (low - err)) return true;
+    return {u.hi, low};
+}
+
+CRMATH_INLINE bool log_fast_path(double x, double& y)
+{
+    const LogSplit s = log_split(x);
+    const DD q = log_quick_sum(s);
+    // q.hi + q.lo carries the result; the bound also covers rounding q.lo +- err
+    const double err = q.hi * QUICK_EPS;
+    y = q.hi + (q.lo + err);
+    if (y == q.hi + (q.lo - err)) return true;
     return log_dd(s, y);
 }
 
 }  // namespace
+
+DD log_quick(double x)
+{
+    return log_quick_sum(log_split(x));
+}
 
 DD log_pair(double x)
 {
@@ -111,10 +123,29 @@ bool log_fast(double x, double& y)
     return log_fast_path(x, y);
 }
 
-double log_accurate(double x)
+// ln(w + t) in 224-bit fixed point, w positive, normal and finite, |t| at
+// most half a unit of w (the exact pair 1 + x of log1p; t = 0 for log).
+// With w = 2^e M / 2^52 in its cell, (w + t) r / 2^e - 1 = z + t R / 2^(11 + e):
+// the second term, t = +-T 2^f with T an integer of 53 bits, is placed on the
+// grid of 2^-224 exactly, or cut below it where w is large (then it lies far
+// below the result's last bit), and the series runs on the sum.
+double log_accurate_pair(double w, double t)
 {
-    const LogSplit s = log_split(x);
-    const Fixed z = fx_from_int(s.d, FRAC_BITS - 63);
+    const LogSplit s = log_split(w);
+    Fixed z = fx_from_int(s.d, FRAC_BITS - 63);
+    if (t != 0.0) {
+        const uint64_t ut = bits_of(t);
+        const int f = static_cast<int>((ut >> 52) & 0x7FF) - 1075;  // t normal: |t| >= 2^-160
+        const int e = static_cast<int>(bits_of(w) >> 52) - 1023;
+        uint64_t T = (ut & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+        int shift = f - 11 - e + FRAC_BITS;
+        if (shift < 0) {
+            T = -shift >= 64 ? 0 : T >> -shift;
+            shift = 0;
+        }
+        const int64_t v = (ut >> 63) ? -static_cast<int64_t>(T) : static_cast<int64_t>(T);
+        z = fx_add(z, fx_mul_int(fx_from_int(v, shift), LOG_R[s.cell]));
+    }
     Fixed sum = z;
     Fixed power = z;
     for (uint32_t n = 2; n < 40; ++n) {
@@ -126,6 +157,11 @@ double log_accurate(double x)
     sum = fx_add(sum, fx_load(LOG_T_FX[s.cell]));
     sum = fx_add(sum, fx_mul_int(fx_load(LN2_FX), s.E));
     return fx_to_double(sum, 0);
+}
+
+double log_accurate(double x)
+{
+    return log_accurate_pair(x, 0.0);
 }
 
 }  // namespace detail

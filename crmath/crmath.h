@@ -9,14 +9,12 @@ namespace crmath {
 // ln x. log(+-0) = -Inf, log(x < 0) = NaN, log(+Inf) = +Inf, log(1) = +0.
 double log(double x);
 
-// ln(1 + x), faithfully rounded: within one unit in the last place of the
-// exact value (the one function here that is not always the nearest double).
-// log1p(-1) = -Inf, log1p(x < -1) = NaN, log1p(+-0) = +-0, log1p(+Inf) = +Inf.
+// ln(1 + x). log1p(-1) = -Inf, log1p(x < -1) = NaN, log1p(+-0) = +-0,
+// log1p(+Inf) = +Inf.
 double log1p(double x);
 
-// e^x - 1, within two units in the last place of the exact value (measured
-// against a correctly rounded expm1: see tests/crmath/crmath_check.cpp).
-// expm1(+-0) = +-0, expm1(+Inf) = +Inf, expm1(-Inf) = -1, NaN stays NaN.
+// e^x - 1. expm1(+-0) = +-0, expm1(+Inf) = +Inf, expm1(-Inf) = -1;
+// overflow gives +Inf; NaN stays NaN.
 double expm1(double x);
 
 // e^x. exp(-Inf) = +0, exp(+Inf) = +Inf; overflow gives +Inf, underflow

@@ -117,6 +117,13 @@ double fx_to_double(const Fixed& a, int k);
 // finite x; no rounding test. For callers that need more than the nearest
 // double of a logarithm, such as a ln x with a large a.
 DD log_pair(double x);
+// The same within 2^-61 |ln x| (the quick try of log, hi + lo not
+// normalised), cheaper.
+DD log_quick(double x);
+
+// ln(w + t) correctly rounded by the 224-bit path, for w positive, normal
+// and finite and |t| at most half a unit of w (log1p's exact 1 + x).
+double log_accurate_pair(double w, double t);
 
 // The two paths of each function, for the tests: a fast path gives false
 // where it cannot round; an accurate path takes any input its function
@@ -127,6 +134,12 @@ double log_accurate(double x);
 bool exp_fast(double x, double& y);
 double exp_accurate(double x);
 bool pow_neg8_fast(double x, double& y);
+// log1p: x > -1, finite, 1 + x != 1 in doubles. expm1: -38 <= x <=
+// EXP_OVERFLOW, |x| >= 2^-54.
+bool log1p_fast(double x, double& y);
+double log1p_accurate(double x);
+bool expm1_fast(double x, double& y);
+double expm1_accurate(double x);
 double pow_neg8_exact(double x);
 
 }  // namespace detail

@@ -8,9 +8,9 @@
 // rounded implementation linked into this program only. x^-8 is checked
 // against its exact value with integer arithmetic (LLVM's pow is not
 // correctly rounded there); LLVM's differences are counted beside it.
-// x^0.5 is compared with LLVM's pow(x, 0.5); log1p and expm1, not always the
-// nearest double, with LLVM's, one and two units in the last place off
-// allowed (and counted).
+// x^0.5 is compared with LLVM's pow(x, 0.5); log1p and expm1 with LLVM's,
+// correctly rounded as well: a difference counts as wrong, and is listed for
+// mpmath to say which of the two is the nearest double.
 // Each function also reports how often the fast path declined to round and
 // whether the accurate path was then right, and runs the accurate path
 // alone on one input in eight.
@@ -231,6 +231,17 @@ struct PathFn {
 const PathFn LOG{"log", "log_accurate", crmath::log, llvm::log, [](double x) { return x > 0.0 && x < 1.0 / 0.0; },
                  crmath::detail::log_fast, crmath::detail::log_accurate};
 
+const PathFn LOG1P{"log1p", "log1p_accurate", crmath::log1p, llvm::log1p,
+                   [](double x) { return x > -1.0 && x < 1.0 / 0.0 && 1.0 + x != 1.0; },
+                   crmath::detail::log1p_fast, crmath::detail::log1p_accurate};
+
+const PathFn EXPM1{"expm1", "expm1_accurate", crmath::expm1, llvm::expm1,
+                   [](double x) {
+                       using namespace crmath::tables;
+                       return x >= -38.0 && x <= EXP_OVERFLOW && !(x > -TWO_M54 && x < TWO_M54);
+                   },
+                   crmath::detail::expm1_fast, crmath::detail::expm1_accurate};
+
 const PathFn EXP{"exp", "exp_accurate", crmath::exp, llvm::exp,
                  [](double x) {
                      using namespace crmath::tables;
@@ -302,29 +313,6 @@ void check_pow_half(Tally& t, double x)
     }
 }
 
-// log1p and expm1 are not always the nearest double: each is compared with
-// LLVM's correctly rounded function, the distance of the bit patterns as
-// ordered integers allowed up to `limit` units in the last place (log1p 1,
-// expm1 2), NaN where it is NaN; the units off are counted.
-struct NearTally {
-    const char* name;
-    int64_t limit;
-    uint64_t inputs = 0, off_one = 0, off_more = 0, wrong = 0;
-    void print() const
-    {
-        std::printf("crmath %s checks: %" PRIu64 " inputs, %" PRIu64 " one unit off LLVM libc, %" PRIu64
-                    " more (within %d), %" PRIu64 " further off or of another class\n",
-                    name, inputs, off_one, off_more, static_cast<int>(limit), wrong);
-    }
-    bool ok() const { return wrong == 0; }
-};
-
-int64_t ordered(double x)
-{
-    const uint64_t u = bits(x);
-    return u >> 63 ? -static_cast<int64_t>(u & ~(uint64_t{1} << 63)) : static_cast<int64_t>(u);
-}
-
 double log1p_input(Gen& g, uint64_t i)
 {
     switch (i % 5) {
@@ -340,26 +328,10 @@ double expm1_input(Gen& g, uint64_t i)
 {
     switch (i % 5) {
     case 0: return g.small(0.0);             // near 0, both signs
-    case 1: return g.uniform(-1.0, 1.0);     // Kahan's form
-    case 2: return g.uniform(-40.0, 710.0);  // u - 1
+    case 1: return g.uniform(-1.0, 1.0);     // 1 subtracted with cancellation
+    case 2: return g.uniform(-40.0, 710.0);  // 2^k beside 1, up to overflow
     case 3: return g.uniform(-746.0, -1.0);
     default: return g.any();
-    }
-}
-
-void check_near(NearTally& t, double x, double got, double want)
-{
-    ++t.inputs;
-    if (same(got, want)) return;
-    const bool finite = got == got && want == want && got - got == 0.0 && want - want == 0.0;
-    const int64_t d = finite ? ordered(got) - ordered(want) : t.limit + 1;
-    if (d == 1 || d == -1) {
-        ++t.off_one;
-    } else if (d >= -t.limit && d <= t.limit) {
-        ++t.off_more;
-    } else {
-        ++t.wrong;
-        report(t.name, x, got, want);
     }
 }
 
@@ -380,7 +352,7 @@ void for_each_case(std::istream& in, F f)
 int run_random(uint64_t count, uint64_t seed)
 {
     Tally tl{"log"}, te{"exp"}, tp{"pow(x, -8)"}, th{"pow(x, 0.5)"};
-    NearTally t1{"log1p", 1}, t2{"expm1", 2};
+    Tally t1{"log1p"}, t2{"expm1"};
     tp.reference = "against the exact value";
     th.paths = false;
     Gen g(seed);
@@ -390,9 +362,8 @@ int run_random(uint64_t count, uint64_t seed)
         check(EXP, te, exp_input(g, i), alone);
         check_pow_neg8(tp, pow_input(g, i), alone);
         check_pow_half(th, i & 1 ? g.any() : g.uniform(0.0, 4.0));
-        const double l = log1p_input(g, i), e = expm1_input(g, i);
-        check_near(t1, l, crmath::log1p(l), llvm::log1p(l));
-        check_near(t2, e, crmath::expm1(e), llvm::expm1(e));
+        check(LOG1P, t1, log1p_input(g, i), alone);
+        check(EXPM1, t2, expm1_input(g, i), alone);
     }
     tl.print();
     te.print();

@@ -59,8 +59,8 @@ TEST(CrmathSpecial, Log)
 
 TEST(CrmathSpecial, Log1p)
 {
-    // Faithful, not always the nearest double: these are inputs where it is
-    // the nearest (mpmath at 300 bits), and the special values.
+    // The nearest double to ln(1 + x) (mpmath at 400 bits), and the special
+    // values.
     const Case cases[] = {
         {-1.0, -INF, "log1p(-1) = -Inf"},
         {-2.0, NaN, "below -1"},
@@ -70,14 +70,24 @@ TEST(CrmathSpecial, Log1p)
         {+0.0, +0.0, "log1p(+0) = +0"},
         {-0.0, -0.0, "log1p(-0) = -0"},
         {0x1p-1074, 0x1p-1074, "least subnormal: x itself"},
+        {-0x1p-1074, -0x1p-1074, "negative least subnormal"},
         {0x1p-60, 0x1p-60, "below 2^-53: x itself"},
+        {0x1p-53, 0x1p-53, "2^-53: 1 + x ties to 1, x^3/3 lifts it off the midpoint below x"},
+        {0x1.0000000000001p-53, from_bits(0x3CA0000000000001), "just above 2^-53: 1 + x rounds up, t = -2^-53 + ..."},
+        {-0x1p-54, -0x1p-54, "-2^-54: 1 + x ties to 1"},
+        {-0x1.0000000000001p-54, from_bits(0xBC90000000000001), "just below -2^-54: 1 + x = 1 - 2^-53"},
         {1.0, from_bits(0x3FE62E42FEFA39EF), "ln 2"},
         {-0.5, from_bits(0xBFE62E42FEFA39EF), "-ln 2: 1 + x exact"},
+        {0x1.8p-1, from_bits(0x3FE1E85F5E7040D0), "ln 1.75"},
+        {0x1.fffffffffffffp-2, from_bits(0x3FD9F323ECBF984B), "just below 1/2: the rounding error of 1 + x carried"},
         {3.0, from_bits(0x3FF62E42FEFA39EF), "ln 4"},
-        {0x1p-30, from_bits(0x3E0FFFFFFFC00000), "2^-30: the rounding error of 1 + x carried"},
+        {0x1p-30, from_bits(0x3E0FFFFFFFC00000), "2^-30"},
         {-0x1p-30, from_bits(0xBE10000000200000), "-2^-30"},
         {1e-10, from_bits(0x3DDB7CDFD9D1D693), "1e-10"},
         {-0.9999999999999999, from_bits(0xC0425E4F7B2737FA), "next to -1"},
+        {0x1p52, from_bits(0x404205966F2B4F12), "2^52: 1 + x exact"},
+        {0x1p53, from_bits(0x40425E4F7B2737FA), "2^53: 1 + x ties to 2^53, t = 1"},
+        {0x1p60, from_bits(0x4044CB5ECF0A9650), "2^60: t/w alone"},
         {0x1.fffffffffffffp+1023, from_bits(0x40862E42FEFA39EF), "largest double"},
     };
     for (const Case& c : cases) check("log1p", crmath::log1p, c);
@@ -85,9 +95,8 @@ TEST(CrmathSpecial, Log1p)
 
 TEST(CrmathSpecial, Expm1)
 {
-    // Within two units, not always the nearest: these are inputs where it is
-    // the nearest (mpmath at 300 bits), and the special values. At x = 1 it
-    // is one unit below e - 1 (0x3FFB7E151628AED3), within its bound.
+    // The nearest double to e^x - 1 (mpmath at 400 bits), and the special
+    // values.
     const Case cases[] = {
         {+0.0, +0.0, "expm1(+0) = +0"},
         {-0.0, -0.0, "expm1(-0) = -0"},
@@ -95,13 +104,26 @@ TEST(CrmathSpecial, Expm1)
         {-INF, -1.0, "expm1(-Inf) = -1"},
         {NaN, NaN, "NaN in, NaN out"},
         {710.0, INF, "overflow"},
+        {0x1.62e42fefa39efp+9, from_bits(0x7FEFFFFFFFFFFF2A), "EXP_OVERFLOW: the largest finite result"},
         {-40.0, -1.0, "e^-40 below half a unit of 1"},
+        {-38.0, -1.0, "-38: the first x sent to -1"},
+        {-37.0, from_bits(0xBFEFFFFFFFFFFFFF), "-37: one unit above -1"},
         {0x1p-60, 0x1p-60, "below 2^-54: x itself"},
+        {-1e-300, -1e-300, "tiny negative: x itself"},
+        {0x1p-54, 0x1p-54, "2^-54"},
+        {-0x1p-54, -0x1p-54, "-2^-54"},
+        {0x1.62e42fefa39efp-11, from_bits(0x3F46302F17467628), "ln 2 / 1024: the reduction's edge"},
+        {-0x1.62e42fefa39efp-11, from_bits(0xBF462C571F840F7A), "-ln 2 / 1024"},
+        {0x1.62e42fefa39efp-10, from_bits(0x3F56321B687027A8), "ln 2 / 512: one step of the table"},
+        {-0.6931471805599453, from_bits(0xBFE0000000000000), "-ln 2 rounded: -1/2 to rounding"},
         {-1.0, from_bits(0xBFE43A54E4E98864), "1/e - 1"},
         {0.5, from_bits(0x3FE4C2531C3C0D38), "sqrt(e) - 1"},
+        {1.0, from_bits(0x3FFB7E151628AED3), "e - 1"},
+        {1e-5, from_bits(0x3EE4F8BC681CDFB6), "1e-5"},
         {1e-10, from_bits(0x3DDB7CDFD9DDA4E3), "1e-10: the low bits of x kept"},
         {-1e-10, from_bits(0xBDDB7CDFD9D1D693), "-1e-10"},
         {0x1p-30, from_bits(0x3E10000000200000), "2^-30"},
+        {40.0, from_bits(0x438A220D397972EB), "e^40 - 1: 1 within the last bits"},
         {700.0, from_bits(0x7F0D945DF4F8EC8E), "e^700 - 1 = e^700 to rounding"},
     };
     for (const Case& c : cases) check("expm1", crmath::expm1, c);
