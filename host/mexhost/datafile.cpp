@@ -57,22 +57,53 @@ bool parse_number(std::string_view f, double& v)
     return true;
 }
 
+// The line ends of a text: '\n', '\r\n' or a lone '\r'. The next of each
+// character is kept, so that a text with one kind of line end costs one
+// search per line, and one with a rare other kind is still searched once
+// through. Asked for places that do not go back.
+class LineEnds {
+public:
+    explicit LineEnds(std::string_view text) : s_(text) {}
+    // The first line end at or past p, or the text's size.
+    size_t at(size_t p)
+    {
+        if (!known_ || nl_ < p) nl_ = find('\n', p);
+        if (!known_ || cr_ < p) cr_ = find('\r', p);
+        known_ = true;
+        return std::min(nl_, cr_);
+    }
+    // Where the line after the line end at `end` starts.
+    size_t past(size_t end) const
+    {
+        return end + (end + 1 < s_.size() && s_[end] == '\r' && s_[end + 1] == '\n' ? 2 : 1);
+    }
+
+private:
+    size_t find(char c, size_t from) const
+    {
+        if (from >= s_.size()) return s_.size();
+        const void* at = std::memchr(s_.data() + from, c, s_.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - s_.data()) : s_.size();
+    }
+    std::string_view s_;
+    bool known_ = false;
+    size_t nl_ = 0, cr_ = 0;
+};
+
 // The lines of a text, without their line ends.
 class Lines {
 public:
-    explicit Lines(std::string_view text) : s_(text)
+    explicit Lines(std::string_view text) : s_(text), ends_(text)
     {
         if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
     }
     bool next(std::string_view& line)
     {
         if (p_ >= s_.size()) return false;
-        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
+        const size_t end = ends_.at(p_);
         line = s_.substr(p_, end - p_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         start_ = p_;
-        p_ = end + 1;
+        p_ = ends_.past(end);
         ++number_;
         return true;
     }
@@ -82,6 +113,7 @@ public:
 
 private:
     std::string_view s_;
+    LineEnds ends_;
     size_t p_ = 0;
     size_t start_ = 0;
     size_t number_ = 0;
@@ -135,12 +167,12 @@ private:
     ReadBudget* budget_;
 };
 
-// Where the record that starts at p ends (its '\n', or the end of s). A
+// Where the record that starts at p ends (its line end, or the end of s). A
 // record is a line, unless a quoted field holds a line break: a field is
 // quoted when its first character past blanks is '"', and a '"' doubled
 // inside it stands for one. `delimiter` 0 means any of ',', tab and ';'
 // (before the delimiter is known).
-size_t quoted_record_end(std::string_view s, size_t p, char delimiter)
+size_t quoted_record_end(std::string_view s, size_t p, char delimiter, LineEnds& ends)
 {
     auto separates = [delimiter](char c) { return delimiter == 0 ? c == ',' || c == '\t' || c == ';' : c == delimiter; };
     auto find = [&s](char c, size_t from) {
@@ -149,7 +181,7 @@ size_t quoted_record_end(std::string_view s, size_t p, char delimiter)
     };
     bool field_start = true;  // at p
     while (p < s.size()) {
-        const size_t nl = find('\n', p);
+        const size_t nl = ends.at(p);
         const size_t q = find('"', p);
         if (q > nl) return nl;
         if (q == s.size()) return s.size();
@@ -184,7 +216,8 @@ class Records {
 public:
     // From `start`, which is where a record starts (a byte order mark at
     // the text's start is passed over).
-    Records(std::string_view text, char delimiter, size_t start = 0) : s_(text), delimiter_(delimiter), p_(start)
+    Records(std::string_view text, char delimiter, size_t start = 0)
+        : s_(text), ends_(text), delimiter_(delimiter), p_(start)
     {
         if (p_ == 0 && s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
         quotes_ = std::memchr(s_.data() + p_, '"', s_.size() - p_) != nullptr;
@@ -192,13 +225,11 @@ public:
     bool next(std::string_view& record)
     {
         if (p_ >= s_.size()) return false;
-        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
-        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_);
+        size_t end = ends_.at(p_);
+        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_, ends_);
         record = s_.substr(p_, end - p_);
-        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
         start_ = p_;
-        p_ = end + 1;
+        p_ = ends_.past(end);
         return true;
     }
     // Where the record last returned starts, and where the next one does.
@@ -207,6 +238,7 @@ public:
 
 private:
     std::string_view s_;
+    LineEnds ends_;
     char delimiter_;
     size_t p_;
     bool quotes_ = false;
@@ -495,12 +527,12 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
                              ? 1
                              : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<size_t> cuts = {0};
+    LineEnds ends(data);
     size_t quotes = 0, counted = 0;  // the quotes before `counted`
     for (size_t k = 1; k < parts; ++k) {
         size_t at = std::max(cuts.back(), k * data.size() / parts);
         do {
-            const size_t nl = data.find('\n', at);
-            at = nl == std::string_view::npos ? data.size() : nl + 1;
+            at = std::min(ends.past(ends.at(at)), data.size());
             quotes += static_cast<size_t>(std::count(data.begin() + counted, data.begin() + at, '"'));
             counted = at;
         } while (quotes % 2 != 0 && at < data.size());
