@@ -322,15 +322,25 @@ bool holds_number(std::string_view line, char delimiter)
 }
 
 // The delimiter of lines that hold numbers: the first of comma, tab and
-// semicolon found in them outside quotes, else blanks.
+// semicolon found in them outside quoted fields, else blanks. A field is
+// quoted when its first character past blanks is '"' (after a line end or
+// any of the three); a '"' elsewhere is a character of its field.
 char delimiter_of(std::string_view lines)
 {
     std::string outside;
     if (std::memchr(lines.data(), '"', lines.size())) {
-        bool in_quotes = false;
-        for (char c : lines) {
-            if (c == '"') in_quotes = !in_quotes;
-            else if (!in_quotes) outside += c;
+        bool field_start = true;
+        for (size_t i = 0; i < lines.size();) {
+            const char c = lines[i];
+            if (c == '"' && field_start) {
+                i = quoted_end(lines, i);
+                field_start = false;
+                continue;
+            }
+            outside += c;
+            if (c == ',' || c == '\t' || c == ';' || c == '\n' || c == '\r') field_start = true;
+            else if (!is_space(c)) field_start = false;
+            ++i;
         }
         lines = outside;
     }
@@ -517,26 +527,33 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
     // The data records are read in parts, one thread each, for files large
     // enough to gain from it; rows are independent, so the parts join in
     // order to the same matrix. A part starts past a line end; in a text
-    // with quotes, past one with an even count of quotes before it, which
-    // is a record's start in any well-formed file. Each part reads on past
-    // its end to the end of its last record: when that is not where the
-    // next part starts (a line break inside quotes that do not pair), the
-    // data is read again in one part.
+    // with quotes, at the start of a record, found by walking the records
+    // from the part before (the quoting rule of the reading itself). Each
+    // part reads on past its end to the end of its last record: when that
+    // is not where the next part starts, the data is read again in one
+    // part.
     const std::string_view data = std::string_view(text).substr(records.start());
     const size_t parts = data.size() < PARALLEL_BYTES
                              ? 1
                              : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<size_t> cuts = {0};
-    LineEnds ends(data);
-    size_t quotes = 0, counted = 0;  // the quotes before `counted`
-    for (size_t k = 1; k < parts; ++k) {
-        size_t at = std::max(cuts.back(), k * data.size() / parts);
-        do {
-            at = std::min(ends.past(ends.at(at)), data.size());
-            quotes += static_cast<size_t>(std::count(data.begin() + counted, data.begin() + at, '"'));
-            counted = at;
-        } while (quotes % 2 != 0 && at < data.size());
-        cuts.push_back(at);
+    if (parts > 1) {
+        const bool quoted = std::memchr(data.data(), '"', data.size()) != nullptr;
+        Records walk(data, delimiter);
+        LineEnds ends(data);
+        std::string_view skipped;
+        for (size_t k = 1; k < parts; ++k) {
+            const size_t target = std::max(cuts.back(), k * data.size() / parts);
+            size_t at;
+            if (quoted) {
+                while (walk.position() < target && walk.next(skipped)) {
+                }
+                at = walk.position();
+            } else {
+                at = std::min(ends.past(ends.at(target)), data.size());
+            }
+            cuts.push_back(at);
+        }
     }
     cuts.push_back(data.size());
     auto read_parts = [&](const std::vector<size_t>& at) {

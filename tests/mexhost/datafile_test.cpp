@@ -62,6 +62,11 @@ TEST(ReadMatrix, DelimitersHeadersAndMissingFields)
         {"1,2\r3,4\r", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"x,y\r1,2\r\n3,4\n\r5,6", 3, 2, {D(1), D(3), D(5), D(2), D(4), D(6)}},
         {"\"a\rb\",1\r2,3\r", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        // a '"' that is not a field's first character past blanks is a
+        // character: the row keeps its place, whichever row it is
+        {"h,i\nab\"c,1\n2,3\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        {"x,y\n1 \"2,3\n4,5\n", 2, 2, {NAN_BITS, D(4), D(3), D(5)}},
+        {"ab\"c;1\n2;\"3\"\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
         // quoted fields: delimiters, doubled quotes and line breaks inside
         // them; a number in quotes is a number
         {"name,age,score\n\"Smith, John\",42,7.5\nBob,37,8.25\n", 2, 3,
