@@ -422,6 +422,21 @@ standin::ArrayPtr matrix_of(const double* values, size_t m, size_t n)
     return a;
 }
 
+DataFileError not_text(const std::string& path, const char* reader)
+{
+    return DataFileError{std::string(reader) + " cannot read '" + path +
+                         "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark)."};
+}
+
+// The first bytes of a data file: those of a text other than UTF-16 with a
+// byte order mark hold no NUL, so a binary file (or a device such as
+// /dev/zero) is refused before more of it is read.
+void refuse_binary_start(std::string_view first, const std::string& path, const char* reader)
+{
+    if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF") return;
+    if (std::memchr(first.data(), '\0', first.size())) throw not_text(path, reader);
+}
+
 // The text of a data file as UTF-8: UTF-16 with a byte order mark is
 // converted; other text with NUL bytes in it is refused.
 std::string as_utf8(std::string text, const std::string& path, const char* reader)
@@ -447,9 +462,7 @@ std::string as_utf8(std::string text, const std::string& path, const char* reade
         }
         text.swap(out);
     }
-    if (std::memchr(text.data(), '\0', text.size()))
-        throw DataFileError{std::string(reader) + " cannot read '" + path +
-                            "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark)."};
+    if (std::memchr(text.data(), '\0', text.size())) throw not_text(path, reader);
     return text;
 }
 
@@ -458,8 +471,10 @@ std::string as_utf8(std::string text, const std::string& path, const char* reade
 namespace {
 
 // The whole file, its bytes charged to `budget` (when given) before they are
-// read.
-std::string read_text(const std::string& path, const std::string& missing, ReadBudget* budget)
+// read. For a data file's `reader`, a first block of bytes that is not text
+// is refused before the rest is read.
+std::string read_text(const std::string& path, const std::string& missing, ReadBudget* budget,
+                      const char* reader = nullptr)
 {
     std::FILE* f = open_for_reading(path);
     if (!f) throw DataFileError{missing};
@@ -476,13 +491,19 @@ std::string read_text(const std::string& path, const std::string& missing, ReadB
 #else
     const auto size = std::filesystem::file_size(path, ec);
 #endif
-    if (!ec && size > 0) {
+    char buffer[1 << 16];
+    size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    if (std::ferror(f)) throw DataFileError{missing};
+    if (reader) refuse_binary_start(std::string_view(buffer, got), path, reader);
+    if (!ec && size > got) {
         if (budget) budget->charge(static_cast<size_t>(std::min<uintmax_t>(size, SIZE_MAX)));
         text.resize(static_cast<size_t>(size));
-        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::memcpy(text.data(), buffer, got);
+        text.resize(got + std::fread(text.data() + got, 1, text.size() - got, f));
+    } else {
+        if (budget) budget->charge(got);
+        text.assign(buffer, got);
     }
-    char buffer[1 << 16];
-    size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (budget) budget->charge(got);
         text.append(buffer, got);
@@ -499,7 +520,8 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
 {
     ReadBudget budget;
     std::string text = as_utf8(
-        read_text(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.", &budget),
+        read_text(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.", &budget,
+                  "readmatrix"),
         path, "readmatrix");
     const size_t text_bytes = text.size();
     Records records(text, 0);
@@ -597,7 +619,7 @@ standin::ArrayPtr load_numeric_text(const std::string& path)
 {
     ReadBudget budget;
     const std::string text =
-        as_utf8(read_text(path, "Unable to find file or directory '" + path + "'.", &budget), path, "load");
+        as_utf8(read_text(path, "Unable to find file or directory '" + path + "'.", &budget, "load"), path, "load");
     Lines lines(text);
     std::string_view line;
     Values values(budget);
