@@ -537,7 +537,7 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
             // single field.
             Records ahead = records;
             std::string_view more;
-            std::string sample(record);
+            std::string sample = std::string(record) + "\n";
             for (int k = 0; k < 50 && ahead.next(more); ++k) sample.append(more).append("\n");
             delimiter = delimiter_of(sample);
             found = true;

@@ -67,6 +67,9 @@ TEST(ReadMatrix, DelimitersHeadersAndMissingFields)
         {"h,i\nab\"c,1\n2,3\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
         {"x,y\n1 \"2,3\n4,5\n", 2, 2, {NAN_BITS, D(4), D(3), D(5)}},
         {"ab\"c;1\n2;\"3\"\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        // the first data rows are sampled for the delimiter each on its own
+        // line, so a quoted field starts the second one
+        {"1 2\n\"a,b\" 3\n", 2, 2, {D(1), NAN_BITS, D(2), D(3)}},
         // quoted fields: delimiters, doubled quotes and line breaks inside
         // them; a number in quotes is a number
         {"name,age,score\n\"Smith, John\",42,7.5\nBob,37,8.25\n", 2, 3,
