@@ -57,22 +57,53 @@ bool parse_number(std::string_view f, double& v)
     return true;
 }
 
+// The line ends of a text: '\n', '\r\n' or a lone '\r'. The next of each
+// character is kept, so that a text with one kind of line end costs one
+// search per line, and one with a rare other kind is still searched once
+// through. Asked for places that do not go back.
+class LineEnds {
+public:
+    explicit LineEnds(std::string_view text) : s_(text) {}
+    // The first line end at or past p, or the text's size.
+    size_t at(size_t p)
+    {
+        if (!known_ || nl_ < p) nl_ = find('\n', p);
+        if (!known_ || cr_ < p) cr_ = find('\r', p);
+        known_ = true;
+        return std::min(nl_, cr_);
+    }
+    // Where the line after the line end at `end` starts.
+    size_t past(size_t end) const
+    {
+        return end + (end + 1 < s_.size() && s_[end] == '\r' && s_[end + 1] == '\n' ? 2 : 1);
+    }
+
+private:
+    size_t find(char c, size_t from) const
+    {
+        if (from >= s_.size()) return s_.size();
+        const void* at = std::memchr(s_.data() + from, c, s_.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - s_.data()) : s_.size();
+    }
+    std::string_view s_;
+    bool known_ = false;
+    size_t nl_ = 0, cr_ = 0;
+};
+
 // The lines of a text, without their line ends.
 class Lines {
 public:
-    explicit Lines(std::string_view text) : s_(text)
+    explicit Lines(std::string_view text) : s_(text), ends_(text)
     {
         if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
     }
     bool next(std::string_view& line)
     {
         if (p_ >= s_.size()) return false;
-        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
+        const size_t end = ends_.at(p_);
         line = s_.substr(p_, end - p_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         start_ = p_;
-        p_ = end + 1;
+        p_ = ends_.past(end);
         ++number_;
         return true;
     }
@@ -82,6 +113,7 @@ public:
 
 private:
     std::string_view s_;
+    LineEnds ends_;
     size_t p_ = 0;
     size_t start_ = 0;
     size_t number_ = 0;
@@ -135,12 +167,12 @@ private:
     ReadBudget* budget_;
 };
 
-// Where the record that starts at p ends (its '\n', or the end of s). A
+// Where the record that starts at p ends (its line end, or the end of s). A
 // record is a line, unless a quoted field holds a line break: a field is
 // quoted when its first character past blanks is '"', and a '"' doubled
 // inside it stands for one. `delimiter` 0 means any of ',', tab and ';'
 // (before the delimiter is known).
-size_t quoted_record_end(std::string_view s, size_t p, char delimiter)
+size_t quoted_record_end(std::string_view s, size_t p, char delimiter, LineEnds& ends)
 {
     auto separates = [delimiter](char c) { return delimiter == 0 ? c == ',' || c == '\t' || c == ';' : c == delimiter; };
     auto find = [&s](char c, size_t from) {
@@ -149,7 +181,7 @@ size_t quoted_record_end(std::string_view s, size_t p, char delimiter)
     };
     bool field_start = true;  // at p
     while (p < s.size()) {
-        const size_t nl = find('\n', p);
+        const size_t nl = ends.at(p);
         const size_t q = find('"', p);
         if (q > nl) return nl;
         if (q == s.size()) return s.size();
@@ -184,7 +216,8 @@ class Records {
 public:
     // From `start`, which is where a record starts (a byte order mark at
     // the text's start is passed over).
-    Records(std::string_view text, char delimiter, size_t start = 0) : s_(text), delimiter_(delimiter), p_(start)
+    Records(std::string_view text, char delimiter, size_t start = 0)
+        : s_(text), ends_(text), delimiter_(delimiter), p_(start)
     {
         if (p_ == 0 && s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
         quotes_ = std::memchr(s_.data() + p_, '"', s_.size() - p_) != nullptr;
@@ -192,13 +225,11 @@ public:
     bool next(std::string_view& record)
     {
         if (p_ >= s_.size()) return false;
-        const void* nl = std::memchr(s_.data() + p_, '\n', s_.size() - p_);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s_.data()) : s_.size();
-        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_);
+        size_t end = ends_.at(p_);
+        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_, ends_);
         record = s_.substr(p_, end - p_);
-        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
         start_ = p_;
-        p_ = end + 1;
+        p_ = ends_.past(end);
         return true;
     }
     // Where the record last returned starts, and where the next one does.
@@ -207,6 +238,7 @@ public:
 
 private:
     std::string_view s_;
+    LineEnds ends_;
     char delimiter_;
     size_t p_;
     bool quotes_ = false;
@@ -290,15 +322,25 @@ bool holds_number(std::string_view line, char delimiter)
 }
 
 // The delimiter of lines that hold numbers: the first of comma, tab and
-// semicolon found in them outside quotes, else blanks.
+// semicolon found in them outside quoted fields, else blanks. A field is
+// quoted when its first character past blanks is '"' (after a line end or
+// any of the three); a '"' elsewhere is a character of its field.
 char delimiter_of(std::string_view lines)
 {
     std::string outside;
     if (std::memchr(lines.data(), '"', lines.size())) {
-        bool in_quotes = false;
-        for (char c : lines) {
-            if (c == '"') in_quotes = !in_quotes;
-            else if (!in_quotes) outside += c;
+        bool field_start = true;
+        for (size_t i = 0; i < lines.size();) {
+            const char c = lines[i];
+            if (c == '"' && field_start) {
+                i = quoted_end(lines, i);
+                field_start = false;
+                continue;
+            }
+            outside += c;
+            if (c == ',' || c == '\t' || c == ';' || c == '\n' || c == '\r') field_start = true;
+            else if (!is_space(c)) field_start = false;
+            ++i;
         }
         lines = outside;
     }
@@ -380,6 +422,21 @@ standin::ArrayPtr matrix_of(const double* values, size_t m, size_t n)
     return a;
 }
 
+DataFileError not_text(const std::string& path, const char* reader)
+{
+    return DataFileError{std::string(reader) + " cannot read '" + path +
+                         "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark)."};
+}
+
+// The first bytes of a data file: those of a text other than UTF-16 with a
+// byte order mark hold no NUL, so a binary file (or a device such as
+// /dev/zero) is refused before more of it is read.
+void refuse_binary_start(std::string_view first, const std::string& path, const char* reader)
+{
+    if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF") return;
+    if (std::memchr(first.data(), '\0', first.size())) throw not_text(path, reader);
+}
+
 // The text of a data file as UTF-8: UTF-16 with a byte order mark is
 // converted; other text with NUL bytes in it is refused.
 std::string as_utf8(std::string text, const std::string& path, const char* reader)
@@ -405,9 +462,7 @@ std::string as_utf8(std::string text, const std::string& path, const char* reade
         }
         text.swap(out);
     }
-    if (std::memchr(text.data(), '\0', text.size()))
-        throw DataFileError{std::string(reader) + " cannot read '" + path +
-                            "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark)."};
+    if (std::memchr(text.data(), '\0', text.size())) throw not_text(path, reader);
     return text;
 }
 
@@ -416,8 +471,10 @@ std::string as_utf8(std::string text, const std::string& path, const char* reade
 namespace {
 
 // The whole file, its bytes charged to `budget` (when given) before they are
-// read.
-std::string read_text(const std::string& path, const std::string& missing, ReadBudget* budget)
+// read. For a data file's `reader`, a first block of bytes that is not text
+// is refused before the rest is read.
+std::string read_text(const std::string& path, const std::string& missing, ReadBudget* budget,
+                      const char* reader = nullptr)
 {
     std::FILE* f = open_for_reading(path);
     if (!f) throw DataFileError{missing};
@@ -434,13 +491,19 @@ std::string read_text(const std::string& path, const std::string& missing, ReadB
 #else
     const auto size = std::filesystem::file_size(path, ec);
 #endif
-    if (!ec && size > 0) {
+    char buffer[1 << 16];
+    size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    if (std::ferror(f)) throw DataFileError{missing};
+    if (reader) refuse_binary_start(std::string_view(buffer, got), path, reader);
+    if (!ec && size > got) {
         if (budget) budget->charge(static_cast<size_t>(std::min<uintmax_t>(size, SIZE_MAX)));
         text.resize(static_cast<size_t>(size));
-        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::memcpy(text.data(), buffer, got);
+        text.resize(got + std::fread(text.data() + got, 1, text.size() - got, f));
+    } else {
+        if (budget) budget->charge(got);
+        text.assign(buffer, got);
     }
-    char buffer[1 << 16];
-    size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (budget) budget->charge(got);
         text.append(buffer, got);
@@ -457,7 +520,8 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
 {
     ReadBudget budget;
     std::string text = as_utf8(
-        read_text(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.", &budget),
+        read_text(path, "Unable to find or open '" + path + "'. Check the path and filename or file permissions.", &budget,
+                  "readmatrix"),
         path, "readmatrix");
     const size_t text_bytes = text.size();
     Records records(text, 0);
@@ -473,7 +537,7 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
             // single field.
             Records ahead = records;
             std::string_view more;
-            std::string sample(record);
+            std::string sample = std::string(record) + "\n";
             for (int k = 0; k < 50 && ahead.next(more); ++k) sample.append(more).append("\n");
             delimiter = delimiter_of(sample);
             found = true;
@@ -485,26 +549,33 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
     // The data records are read in parts, one thread each, for files large
     // enough to gain from it; rows are independent, so the parts join in
     // order to the same matrix. A part starts past a line end; in a text
-    // with quotes, past one with an even count of quotes before it, which
-    // is a record's start in any well-formed file. Each part reads on past
-    // its end to the end of its last record: when that is not where the
-    // next part starts (a line break inside quotes that do not pair), the
-    // data is read again in one part.
+    // with quotes, at the start of a record, found by walking the records
+    // from the part before (the quoting rule of the reading itself). Each
+    // part reads on past its end to the end of its last record: when that
+    // is not where the next part starts, the data is read again in one
+    // part.
     const std::string_view data = std::string_view(text).substr(records.start());
     const size_t parts = data.size() < PARALLEL_BYTES
                              ? 1
                              : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<size_t> cuts = {0};
-    size_t quotes = 0, counted = 0;  // the quotes before `counted`
-    for (size_t k = 1; k < parts; ++k) {
-        size_t at = std::max(cuts.back(), k * data.size() / parts);
-        do {
-            const size_t nl = data.find('\n', at);
-            at = nl == std::string_view::npos ? data.size() : nl + 1;
-            quotes += static_cast<size_t>(std::count(data.begin() + counted, data.begin() + at, '"'));
-            counted = at;
-        } while (quotes % 2 != 0 && at < data.size());
-        cuts.push_back(at);
+    if (parts > 1) {
+        const bool quoted = std::memchr(data.data(), '"', data.size()) != nullptr;
+        Records walk(data, delimiter);
+        LineEnds ends(data);
+        std::string_view skipped;
+        for (size_t k = 1; k < parts; ++k) {
+            const size_t target = std::max(cuts.back(), k * data.size() / parts);
+            size_t at;
+            if (quoted) {
+                while (walk.position() < target && walk.next(skipped)) {
+                }
+                at = walk.position();
+            } else {
+                at = std::min(ends.past(ends.at(target)), data.size());
+            }
+            cuts.push_back(at);
+        }
     }
     cuts.push_back(data.size());
     auto read_parts = [&](const std::vector<size_t>& at) {
@@ -548,7 +619,7 @@ standin::ArrayPtr load_numeric_text(const std::string& path)
 {
     ReadBudget budget;
     const std::string text =
-        as_utf8(read_text(path, "Unable to find file or directory '" + path + "'.", &budget), path, "load");
+        as_utf8(read_text(path, "Unable to find file or directory '" + path + "'.", &budget, "load"), path, "load");
     Lines lines(text);
     std::string_view line;
     Values values(budget);

@@ -325,6 +325,26 @@ TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
     EXPECT_NE(missing.err.find("Unable to find or open 'nothere.csv'."), std::string::npos) << missing.err;
 }
 
+// A file with NUL bytes in its first block is no text: refused there, so
+// that a device with no end (/dev/zero) is refused as promptly as a small
+// file; the timeout only bounds a run that would otherwise not end.
+TEST(MexhostCli, ABinaryDataFileIsRefusedAtItsFirstBytes)
+{
+    const std::string small = write_file("nul.csv", std::string("1,2\n\0\0\0003,4\n", 10));
+    std::vector<std::string> files = {small};
+    if (std::filesystem::exists("/dev/zero")) files.push_back("/dev/zero");
+    for (const std::string& file : files)
+        for (const char* reader : {"readmatrix", "load"}) {
+            SCOPED_TRACE(std::string(reader) + " " + file);
+            const Outcome r = mexhost("\"d = " + std::string(reader) + "('" + file + "');\" 'e = 1'", "timeout 120 ");
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.out, "e =\n\n     1\n\n");
+            EXPECT_EQ(r.err, "Error at column 5: " + std::string(reader) + " cannot read '" + file +
+                                 "': it is not text (it holds NUL bytes; UTF-16 text needs a byte order mark).\n");
+        }
+    std::remove(small.c_str());
+}
+
 TEST(MexhostCli, OptionsAndTheirFaults)
 {
     const std::string fixtures = NUMTBX_FIXTURE_DIR;

@@ -57,6 +57,19 @@ TEST(ReadMatrix, DelimitersHeadersAndMissingFields)
         // line ends, a byte order mark, blanks around fields, quotes
         {"\xEF\xBB\xBF" "1, 2\r\n 3 ,4\r\n", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"\"1\",\"2\"\n", 1, 2, {D(1), D(2)}},
+        // a lone '\r' ends a line too, mixed with the others; inside quotes
+        // it is text
+        {"1,2\r3,4\r", 2, 2, {D(1), D(3), D(2), D(4)}},
+        {"x,y\r1,2\r\n3,4\n\r5,6", 3, 2, {D(1), D(3), D(5), D(2), D(4), D(6)}},
+        {"\"a\rb\",1\r2,3\r", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        // a '"' that is not a field's first character past blanks is a
+        // character: the row keeps its place, whichever row it is
+        {"h,i\nab\"c,1\n2,3\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        {"x,y\n1 \"2,3\n4,5\n", 2, 2, {NAN_BITS, D(4), D(3), D(5)}},
+        {"ab\"c;1\n2;\"3\"\n", 2, 2, {NAN_BITS, D(2), D(1), D(3)}},
+        // the first data rows are sampled for the delimiter each on its own
+        // line, so a quoted field starts the second one
+        {"1 2\n\"a,b\" 3\n", 2, 2, {D(1), NAN_BITS, D(2), D(3)}},
         // quoted fields: delimiters, doubled quotes and line breaks inside
         // them; a number in quotes is a number
         {"name,age,score\n\"Smith, John\",42,7.5\nBob,37,8.25\n", 2, 3,
@@ -94,13 +107,16 @@ TEST(ReadMatrix, ALargeFileReadInPartsIsTheSameMatrix)
     // Over 4 MB, so read by several threads: the one wider row near the end
     // widens every row, whichever part it falls in, and a blank line and a
     // row of text in the middle keep their places.
+    // So with each line end ('\r' alone too).
     const size_t rows = 600000;
-    std::string text = "x,y\n";
-    for (size_t i = 0; i < rows; ++i) {
-        if (i == rows / 2) text += "\n";
-        text += i == rows / 3 ? "a,b\n" : std::to_string(i) + "," + std::to_string(i % 7) + ".5\n";
+    for (const std::string nl : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(nl == "\n" ? "LF" : nl == "\r" ? "CR" : "CRLF");
+        std::string text = "x,y" + nl;
+        for (size_t i = 0; i < rows; ++i) {
+            if (i == rows / 2) text += nl;
+            text += i == rows / 3 ? "a,b" + nl : std::to_string(i) + "," + std::to_string(i % 7) + ".5" + nl;
     }
-    text += "1,2,3\n";
+    text += "1,2,3" + nl;
     const std::string path = write_temp("large.csv", text);
     const standin::ArrayPtr a = mexhost::read_matrix_file(path);
     std::remove(path.c_str());
@@ -119,6 +135,7 @@ TEST(ReadMatrix, ALargeFileReadInPartsIsTheSameMatrix)
     EXPECT_EQ(D(v[rows]), D(1));
     EXPECT_EQ(D(v[m + rows]), D(2));
     EXPECT_EQ(D(v[2 * m + rows]), D(3));
+    }
 }
 
 TEST(ReadMatrix, QuotedRecordsReadInPartsAreTheSameMatrix)
@@ -206,6 +223,8 @@ TEST(Load, WhitespaceMatricesWithComments)
         {"1 2\n3 4\n", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"% header\n1\t2 % the first row\n\n3, 4\r\n", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"0.1 -Inf\n", 1, 2, {0x3fb999999999999aull, 0xfff0000000000000ull}},
+        {"1 2\r3 4\r", 2, 2, {D(1), D(3), D(2), D(4)}},
+        {"1 2\r\n\r3 4", 2, 2, {D(1), D(3), D(2), D(4)}},
         {"", 0, 0, {}},
     };
     int k = 0;
@@ -228,6 +247,8 @@ TEST(DataFile, FaultsNameTheFile)
         {false, nullptr, "Unable to find or open '"},
         {true, nullptr, "Unable to find file or directory '"},
         {true, "1 2\n3\n", "Number of columns on line 2 of ASCII file "},
+        {true, "1 2\r3\r", "Number of columns on line 2 of ASCII file "},
+        {true, "1 2\r\n\r\n3\r\n", "Number of columns on line 3 of ASCII file "},
         {true, "1 2\nx 3\n", "Unable to read file '"},
         // UTF-16 with no byte order mark: refused, not read as []
         {false, "1\0,\0002\0\n\0", "readmatrix cannot read '"},

@@ -54,14 +54,20 @@ def result_class(a, b):
 
 
 def may_tie(e):
-    """Whether a double-class operand may hold a half (x.5) or build one from
-    quarters or eighths: 64-bit integers round such ties differently in
-    Octave (see octave_differences.tsv)."""
+    """Whether a floating-point operand may hold a half (x.5) or build one:
+    64-bit integers round such ties differently in Octave (see
+    octave_differences.tsv). In double, from quarters or eighths, or from a
+    literal next to one (0.49999999999999994 + 1 is 1.5); where single takes
+    part, from any literal that is not whole, since single rounds it or a sum
+    of such to a half (single(0.49999999999999994) is 0.5)."""
     if e.cls in INTS:
         return False
+    in_single = "single" in e.text
     for literal in re.findall(r"(?<![\w.])\d*\.\d+(?:e[-+]?\d+)?", e.text):
         f = float(literal) % 1
-        if f != 0 and (f * 8) % 1 == 0:
+        if f == 0:
+            continue
+        if in_single or (0 < round(f * 8) < 8 and abs(f * 8 - round(f * 8)) <= 1e-9):
             return True
     return False
 
