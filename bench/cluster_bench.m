@@ -23,7 +23,7 @@ for round = 1:3
     started = tic();
     [R, Z, T] = pairstatsTiled(X, df, 'Threads', 1); %#ok<ASGLU>
     best(1) = min(best(1), toc(started));
-    [R, Z, T, rec] = pairstatsTiled(X, df, 'Cluster', c, 'Threads', 1, insecure{:}); %#ok<ASGLU>
+    [R, Z, T, ~, rec] = pairstatsTiled(X, df, 'Cluster', c, 'Threads', 1, insecure{:}); %#ok<ASGLU>
     if rec.seconds < best(2)
         best(2:4) = [rec.seconds, rec.send_seconds, rec.compute_seconds];
     end

@@ -1,17 +1,18 @@
-function [R, Z, T, record] = pairstatsTiled(X, varargin)
+function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %PAIRSTATSTILED All-pairs statistics of pairstats, run in tiles of columns on parallel workers.
 %   R = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, Y, df)
 %   [R, Z, T] = pairstatsTiled(..., 'Workers', k)
 %   [R, Z, T] = pairstatsTiled(..., 'Cluster', conns)
-%   [R, Z, T, record] = pairstatsTiled(...)
+%   [R, Z, T, P] = pairstatsTiled(...)
+%   [R, Z, T, P, record] = pairstatsTiled(...)
 %
 %   Splits the job of pairstats into tiles of columns, runs each tile as
 %   one pairstats call, and puts the tiles together: tile J of the form
 %   with X alone is pairstats(X, X(:, J), df), of the form with Y
 %   pairstats(X, Y(:, J), df). Every entry of pairstats is computed from
-%   its own pair of columns alone, so R, Z and T have the bits of
+%   its own pair of columns alone, so R, Z, T and P have the bits of
 %   pairstats(X, df) (or pairstats(X, Y, df)) whatever the tile size, the
 %   number of workers or the cluster, and whichever worker ran a tile. (One
 %   exception, pairstats's own: where a NaN of the data meets a NaN that an
@@ -25,13 +26,16 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %     'Workers', k     k processes on this machine, through parcellfun of
 %                      Octave's parallel package. X (and Y) go to each
 %                      process once; a tile sends back only its columns.
+%                      No more processes start than there are tiles: a k
+%                      above the number of tiles starts one per tile.
 %     'Cluster', conns servers of the parallel package: a connections
 %                      object of pconnect, or a cell array of them (see
 %                      Faults). Tiles go out with reval and psend and come
 %                      back with precv; X (and Y) go to each server once.
 %     'Threads', t     pairstats's threads in each tile. Default: pairstats's
 %                      own in the calling process and on a server; with
-%                      'Workers', k, the hardware threads divided by k.
+%                      'Workers', k, the hardware threads divided by the
+%                      processes started.
 %     'Progress', tf   true: a line per tile on the command window, tiles
 %                      done out of all and the time since the start.
 %     'AllowInsecure', tf  true: also use servers that run without TLS (see
@@ -43,7 +47,10 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %   octave-parallel; pkg install -forge parallel); without it they end in
 %   the error numtbx:pairstatsTiled:NoParallelPackage.
 %
-%   The fourth output, record, is a struct of the run: tiles, tile (the
+%   The outputs are those of pairstats: R, Z, T and P (the two-sided
+%   p-value), each tile asked for as many of them as the call asks for
+%   (in Octave, outputs skipped with ~ at the end are not asked for).
+%   The fifth output, record, is a struct of the run: tiles, tile (the
 %   columns per tile), workers (their names), lost (names of workers lost
 %   during the call), seconds (the whole call), compute_seconds (the sum
 %   over the tiles of their pairstats time, measured on the servers; NaN
@@ -53,9 +60,10 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 %   Speed. One pairstats(X, df) call forms the cross sum of a pair once for
 %   (i, j) and (j, i); a tile forms those of its own columns, so the tiles
 %   of the form with X alone do up to twice the work of that call. And
-%   every result comes back to the calling process, 24 bytes an entry for
-%   R, Z and T (8 for R alone): through parcellfun at a few hundred MB/s,
-%   which bounds what 'Workers' gains, or through the servers' connections.
+%   every result comes back to the calling process, 8 bytes an entry for
+%   each output asked for (32 for R, Z, T and P): through parcellfun at a
+%   few hundred MB/s, which bounds what 'Workers' gains, or through the
+%   servers' connections.
 %
 %   Faults. A worker that dies or is killed during the call does not lose
 %   the job: its tiles go to the other workers, with the warning
@@ -129,7 +137,13 @@ function [R, Z, T, record] = pairstatsTiled(X, varargin)
 
 started = tic();
 [X, Y, df, opt] = parse_inputs(X, varargin);
-nout = max(1, min(nargout, 3));
+nout = max(1, min(nargout, 4));
+% An output skipped with ~ ([R, Z, T, ~, record]) is not asked of pairstats.
+if exist('isargout')
+    while nout > 1 && ~isargout(nout)
+        nout = nout - 1;
+    end
+end
 p = size(X, 2);
 q = size(Y, 2);
 if isempty(Y)
@@ -157,10 +171,11 @@ else
         [outs, record] = run_here(outs, X, Y, df, tiles, opt, record, started);
     end
 end
-outs(end + 1:3) = {[]};
+outs(end + 1:4) = {[]};
 R = outs{1};
 Z = outs{2};
 T = outs{3};
+P = outs{4};
 record.seconds = toc(started);
 end
 
@@ -291,8 +306,8 @@ else
     per_worker = 2;
 end
 tile = ceil(q / (per_worker * max(1, nworkers)));
-% at most about 64 MB of the three results per tile
-tile = max(1, min(tile, floor(64e6 / (24 * p))));
+% at most about 64 MB of the four results per tile
+tile = max(1, min(tile, floor(64e6 / (32 * p))));
 tile = min(tile, q);
 end
 
@@ -358,7 +373,7 @@ function [outs, record] = run_workers(outs, X, Y, df, tiles, opt, record, starte
 nout = numel(outs);
 threads = opt.threads;
 if threads == 0
-    threads = max(1, floor(nproc() / opt.workers));
+    threads = max(1, floor(nproc() / min(opt.workers, size(tiles, 1))));
 end
 extra = threads_args(threads);
 % X and Y travel inside the function, so once to each process; a task
@@ -368,10 +383,12 @@ if isempty(Y)
 else
     fun = @(a, b) pairstats(X, Y(:, a:b), df, extra{:});
 end
-handlers = {@(err, varargin) err, @(err, varargin) deal(err, []), @(err, varargin) deal(err, [], [])};
-workers = opt.workers;
-record.workers = arrayfun(@(k) sprintf('process %d', k), 1:workers, 'UniformOutput', false);
+handlers = {@(err, varargin) err, @(err, varargin) deal(err, []), @(err, varargin) deal(err, [], []), ...
+            @(err, varargin) deal(err, [], [], [])};
 ntiles = size(tiles, 1);
+% A process beyond the number of tiles would have nothing to do.
+workers = min(opt.workers, ntiles);
+record.workers = arrayfun(@(k) sprintf('process %d', k), 1:workers, 'UniformOutput', false);
 try
     while true
         got = cell(1, nout);
@@ -547,7 +564,7 @@ try
     if opt.threads > 0
         extra = sprintf(', ''Threads'', %d', opt.threads);
     end
-    outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__'};
+    outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__'};
     outlist = strjoin(outnames(1:nout), ', ');
     if isempty(Y)
         columns_of = 'numtbx_tiled_data__{1}';

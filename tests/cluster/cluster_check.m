@@ -27,13 +27,13 @@ X(17, 100) = NaN;
 X(3, 2000) = Inf;
 X(:, 2999) = X(:, 11) * 2 + 1;
 df = 498;
-[R0, Z0, T0] = pairstats(X, df);
+[R0, Z0, T0, P0] = pairstats(X, df);
 
 % 1. One network of the three servers, several tilings; and the form with Y.
 c = pconnect({host(1), host(2), host(3)}, opts);
 for tile = [3000, 1000, 250, 77]
-    [R, Z, T, rec] = pairstatsTiled(X, df, 'Cluster', c, 'Tile', tile, insecure{:});
-    check(same_bits({R, Z, T}, {R0, Z0, T0}) && isempty(rec.lost), ...
+    [R, Z, T, P, rec] = pairstatsTiled(X, df, 'Cluster', c, 'Tile', tile, insecure{:});
+    check(same_bits({R, Z, T, P}, {R0, Z0, T0, P0}) && isempty(rec.lost), ...
           sprintf('three servers on one network, Tile %d (%d tiles): bits of one pairstats call', tile, rec.tiles));
 end
 printf('data moving: %.2f s to send X to 3 servers; computing: %.2f s of pairstats on the servers, %.2f s in all\n', ...
@@ -53,7 +53,7 @@ sclose(c);
 cs = {pconnect({host(1)}, opts), pconnect({host(2)}, opts), pconnect({host(3)}, opts)};
 printf('kill n2 at the first tile\n');
 fflush(stdout);
-[R, Z, T, rec] = pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 60, 'Threads', 1, 'Progress', true, insecure{:});
+[R, Z, T, ~, rec] = pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 60, 'Threads', 1, 'Progress', true, insecure{:});
 check(isequal(rec.lost, {host(2)}), sprintf('the killed server is the one lost (lost: %s)', strjoin(rec.lost, ', ')));
 check(same_bits({R, Z, T}, {R0, Z0, T0}), 'one server killed mid-job: the result is complete, with the bits of one pairstats call');
 R = pairstatsTiled(X, df, 'Cluster', cs([1 3]), 'Tile', 500, insecure{:});

@@ -25,16 +25,18 @@ X(:, 299) = X(:, 3) * 4 - 1;
 Y = randn(200, 45);
 Y(:, 2) = 0;
 df = 198;
-[R0, Z0, T0] = pairstats(X, df);
-[Ry, Zy, Ty] = pairstats(X, Y, df);
+[R0, Z0, T0, P0] = pairstats(X, df);
+[Ry, Zy, Ty, Py] = pairstats(X, Y, df);
 
 % In the calling process: any tiling gives the bits of one call.
 for tile = [300, 1, 7, 64, 299, 1000]
-    [R, Z, T, rec] = pairstatsTiled(X, df, 'Tile', tile);
-    check(same_bits({R, Z, T}, {R0, Z0, T0}), sprintf('this process, Tile %d (%d tiles)', tile, rec.tiles));
+    [R, Z, T, P, rec] = pairstatsTiled(X, df, 'Tile', tile);
+    check(same_bits({R, Z, T, P}, {R0, Z0, T0, P0}), sprintf('this process, Tile %d (%d tiles)', tile, rec.tiles));
 end
 [R, Z, T] = pairstatsTiled(X, Y, df, 'Tile', 8, 'Threads', 3);
 check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'this process, the form with Y, Tile 8, Threads 3');
+[R, Z, T, P] = pairstatsTiled(X, Y, df, 'Tile', 8);
+check(same_bits({R, Z, T, P}, {Ry, Zy, Ty, Py}), 'this process, the form with Y, P the fourth output');
 check(same_bits({pairstatsTiled(X, df, 'Tile', 50)}, {R0}), 'this process, R alone');
 x1 = X(:, 1);
 [r1, z1, t1] = pairstats(x1, df);
@@ -101,8 +103,8 @@ else
             if tile > 0
                 options = [options, {'Tile', tile}]; %#ok<AGROW>
             end
-            [R, Z, T, rec] = pairstatsTiled(X, df, options{:});
-            check(same_bits({R, Z, T}, {R0, Z0, T0}), ...
+            [R, Z, T, P, rec] = pairstatsTiled(X, df, options{:});
+            check(same_bits({R, Z, T, P}, {R0, Z0, T0, P0}), ...
                   sprintf('Workers %d, Tile %d (%d tiles)', workers, rec.tile, rec.tiles));
         end
     end
@@ -112,6 +114,15 @@ else
     end
     [R, Z, T] = pairstatsTiled(X, Y, df, 'Workers', 2, 'Tile', 10);
     check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'Workers 2, the form with Y');
+    [R, Z, T, P] = pairstatsTiled(X, Y, df, 'Workers', 3, 'Tile', 7);
+    check(same_bits({R, Z, T, P}, {Ry, Zy, Ty, Py}), 'Workers 3, the form with Y, P the fourth output');
+
+    % Far more workers asked for than there are tiles: one process a tile.
+    x6 = X(1:40, 1:6);
+    [r6, z6, t6, p6] = pairstats(x6, 38);
+    [r, z, t, p, rec] = pairstatsTiled(x6, 38, 'Workers', 1e9);
+    check(same_bits({r, z, t, p}, {r6, z6, t6, p6}) && numel(rec.workers) == rec.tiles, ...
+          sprintf('Workers 1e9 on 6 columns: %d processes for %d tiles', numel(rec.workers), rec.tiles));
 
     % An error on a worker ends the call with its text.
     failing = fullfile(scratch, 'failing');
@@ -157,7 +168,7 @@ else
     addpath(marked);
     system(sprintf('timeout 30 sh %s %s > /dev/null 2>&1 &', killer, marked));
     warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
-    [R, Z, T, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
+    [R, Z, T, ~, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
     warning(warned);
     rmpath(marked);
     check(numel(rec.lost) == 1, sprintf('a killed worker is counted as lost (%d lost)', numel(rec.lost)));
@@ -210,7 +221,7 @@ ok = true;
 for k = 1:numel(want)
     a = got{k};
     b = want{k};
-    ok = ok && isequal(size(a), size(b)) && ...
+    ok = ok && isa(a, 'double') && isequal(size(a), size(b)) && ...
          all(typecast(a(:), 'uint64') == typecast(b(:), 'uint64') | (isnan(a(:)) & isnan(b(:))));
 end
 end
