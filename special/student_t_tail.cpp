@@ -17,6 +17,17 @@ constexpr double SQUARE_UP_TO = 1e150;
 // Below 2^-60 the tail is 1/2 - c t with c < 0.4: 1/2 to the nearest double
 // (and t^2/df could underflow).
 constexpr double HALF_BELOW = 8.673617379884035e-19;  // 0x3C30000000000000
+// Up to this df, 1/2 - Pr(T > t) for finite t is below 2^-55: the tail is 1/2
+// to the nearest double (and a = df/2 below 2^-1024 would make 1/a overflow).
+// With B(a, 1/2) >= 1/a, 1 - I_x(a, 1/2) <= a ln(4/x), x = df/(df + t^2), so
+// 1/2 - Pr(T > t) <= (df/4) ln(4 (1 + t^2/df)) <= (df/4) 2166 at every double.
+constexpr double HALF_UP_TO = 1e-20;
+// From this df on, the normal tail is Pr(T > t) within 5e-15 relative: where
+// t^2 << df the relative difference is about t^4/(4 df), below 5e-15 for
+// t <= 37.5, past which both tails are below 1e-300 (the t tail decreases in t,
+// and at t = 37.5 it is the normal tail to that relative difference). It also
+// keeps a = df/2 far from overflow in the beta function.
+constexpr double NORMAL_FROM = 1e20;
 
 // 2 Pr(T > t) for t > 0.
 double two_tail(double t, double df)
@@ -65,8 +76,9 @@ double student_t_tail(double t, double df)
 {
     if (!(df > 0.0) || t != t) return std::numeric_limits<double>::quiet_NaN();
     if (std::fabs(t) < HALF_BELOW) return 0.5;
-    if (std::isinf(df)) return normal_tail(t);
+    if (df >= NORMAL_FROM) return normal_tail(t);
     if (std::isinf(t)) return t > 0.0 ? 0.0 : 1.0;
+    if (df <= HALF_UP_TO) return 0.5;
     if (t < 0.0) return 1.0 - 0.5 * two_tail(-t, df);
     return 0.5 * two_tail(t, df);
 }
