@@ -21,7 +21,9 @@
 %
 %   Accuracy: for DF in [0.1, 1e9] and any T, relative error below 1e-14
 %   where P is at least 1e-300 (typically 1e-16); for T < 0, P is 1 minus
-%   the upper tail of -T. Every host gives the same bits. Unlike TAILT, no
+%   the upper tail of -T. DF up to 1e-20 gives 0.5 (the exact tail to
+%   rounding); DF from 1e16 the normal tail with its first term in 1/DF
+%   (within 1e-20 relative). Every host gives the same bits. Unlike TAILT, no
 %   approximation: see doc/accuracy.md of the toolbox (help Contents says where).
 %
 %   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), the

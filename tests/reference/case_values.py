@@ -277,7 +277,10 @@ def tprob_exact(t, df):
         return mpf(0.5)
     if math.isinf(t):
         return mpf(0 if t > 0 else 1)
-    with mpmath.workdps(60):
+    # 1 - x = t^2/(df + t^2) must keep its 60 digits too: at df = 1e308 and
+    # t = 1 it is 1e-308, so the digits of df/t^2 are added.
+    dps = 60 + max(0, int(math.log10(df) - 2 * math.log10(abs(t)))) if math.isfinite(df) else 60
+    with mpmath.workdps(dps):
         if math.isinf(df):
             p = mpmath.erfc(abs(mpf(t)) / mpmath.sqrt(2)) / 2
         else:
