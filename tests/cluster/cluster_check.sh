@@ -145,7 +145,7 @@ cd "$work/client"
 set +e
 ip netns exec "${P}c" env NUMTBX_CLUSTER_PREFIX="$P" NUMTBX_CLUSTER_TLS="$tls" NUMTBX_CLUSTER_WORK="$work" \
   timeout "$limit" "$octave_bin" --norc --quiet --no-history --no-gui \
-  --eval "addpath('$client_dir'); addpath('$toolbox'); exit($client())" 2>&1 |
+  --eval "addpath('$client_dir'); addpath('$here/../octave'); addpath('$toolbox'); exit($client())" 2>&1 |
 {
   armed=
   while IFS= read -r line; do
