@@ -189,10 +189,10 @@ void Loader::unload(const std::string& file)
     handles_.erase(it);
 }
 
-Loader::Entry Loader::entry(const std::string& name, std::string& error)
+Loader::Entry Loader::entry(const std::string& name, std::string& error, std::string& identifier)
 {
     auto it = found_.find(name);
-    if (it == found_.end()) return resolve(name, error);
+    if (it == found_.end()) return resolve(name, error, identifier);
     Found& found = it->second;
     if (recheck_.count() > 0) {
         if (++found.calls % CLOCK_EVERY != 0) return found.entry;
@@ -203,21 +203,46 @@ Loader::Entry Loader::entry(const std::string& name, std::string& error)
     FileId id;
     if (file_id(found.file, id) && id == found.id) return found.entry;
     unload(found.file);
-    return resolve(name, error);
+    return resolve(name, error, identifier);
 }
 
-Loader::Entry Loader::resolve(const std::string& name, std::string& error)
+std::string Loader::host_code(const std::string& name, std::string& identifier) const
+{
+    if (!valid_name(name)) return "";
+    std::error_code ec;
+    for (const std::string& dir : path_) {
+        const fs::path folder = fs::u8path(dir);
+        if (fs::is_directory(folder / ("@" + name), ec)) {
+            identifier = "mexhost:classNotSupported";
+            return "'" + name + "' is a class written in the host language (" + (folder / ("@" + name)).u8string() +
+                   "): mexhost runs MEX files only and cannot construct it; use it in MATLAB or Octave.";
+        }
+        if (fs::is_regular_file(folder / (name + ".m"), ec)) {
+            identifier = "mexhost:hostCodeNotSupported";
+            return "'" + name + "' is a function written in the host language (" + (folder / (name + ".m")).u8string() +
+                   "): mexhost runs MEX files only; use it in MATLAB or Octave.";
+        }
+    }
+    return "";
+}
+
+Loader::Entry Loader::resolve(const std::string& name, std::string& error, std::string& identifier)
 {
     const std::string file = find(name);
     FileId id;
     if (file.empty() || !file_id(file, id)) {
-        error = "Unrecognized function '" + name + "': no " + name + plugin_suffix() + " on the search path";
+        error = host_code(name, identifier);
+        if (!error.empty()) return nullptr;
+        // The host's own words, then where the plug-in was looked for.
+        error = "Unrecognized function or variable '" + name + "'. No " + name + plugin_suffix() +
+                " is on the search path";
         // A folder that cannot be listed may hold it: say which.
         for (const std::string& dir : path_) {
             std::error_code ec;
             fs::directory_iterator it(fs::u8path(dir), ec);
             if (ec) error += " (the folder '" + dir + "' on it cannot be read: " + ec.message() + ")";
         }
+        error += ".";
         return nullptr;
     }
     auto it = handles_.find(file);
@@ -274,11 +299,11 @@ CallOutcome Loader::run(const std::string& name, int nlhs, const std::vector<con
         host_fault("mexhost:tooManyInputs", "a call can pass at most " + std::to_string(MAX_INPUTS) + " inputs");
 
     CallOutcome out;
-    std::string error;
-    const Entry f = entry(name, error);
+    std::string error, identifier = "mexhost:undefinedFunction";
+    const Entry f = entry(name, error, identifier);
     if (!f) {
         out.message = error;
-        out.identifier = "mexhost:undefinedFunction";
+        out.identifier = identifier;
         out.host_fault = true;
         return out;
     }

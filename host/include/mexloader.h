@@ -76,10 +76,15 @@ public:
 
 private:
     using Entry = void (*)(int, mxArray**, int, const mxArray**);
-    Entry entry(const std::string& name, std::string& error);
+    // A failed look-up leaves its message in `error`, and in `identifier`
+    // one other than the caller's for a name that is host code.
+    Entry entry(const std::string& name, std::string& error, std::string& identifier);
     CallOutcome run(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs,
                     CallOptions options);
-    Entry resolve(const std::string& name, std::string& error);
+    Entry resolve(const std::string& name, std::string& error, std::string& identifier);
+    // For a name with no plug-in: what it is when the search path holds it
+    // as host code (a class folder @NAME, a file NAME.m), else "".
+    std::string host_code(const std::string& name, std::string& identifier) const;
     void unload(const std::string& file);
 
     struct Found {

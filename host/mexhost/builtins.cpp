@@ -1,6 +1,7 @@
 // mexhost's own functions and constants, as one table of name and handler:
 // the constants, the array makers, the casts, numel, size and the data-file
 // readers.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,11 +100,158 @@ Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& pl
 std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn,
                                  size_t at)
 {
-    if (args.size() != 1) fail(at, fn + " takes one input, the name of the file");
+    if (args.empty() || (fn == "load" && args.size() != 1)) fail(at, fn + " takes one input, the name of the file");
     const mxArray* v = args[0].get();
     if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
     if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
     return utf8_text(v);
+}
+
+namespace {
+
+// A name or a text value of an option, when it is a row of characters.
+bool option_text(const mxArray* v, std::string& text)
+{
+    if (mxGetClassID(v) != mxCHAR_CLASS || mxIsSparse(v) || (rows_of(v) != 1 && count_of(v) != 0)) return false;
+    text = utf8_text(v);
+    return true;
+}
+
+bool same_name(const std::string& a, const char* b)
+{
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A delimiter as the host's file functions take it: one character, the
+// escape '\t', or a name (comma, space, tab, semi, bar). A digit, a quote
+// or a line end cannot delimit numbers.
+bool delimiter_value(const std::string& v, char& d)
+{
+    const struct {
+        const char* name;
+        char c;
+    } NAMES[] = {{"comma", ','}, {"space", ' '}, {"tab", '\t'}, {"semi", ';'}, {"bar", '|'}, {"\\t", '\t'}};
+    for (const auto& n : NAMES)
+        if (same_name(v, n.name)) {
+            d = n.c;
+            return true;
+        }
+    if (v.size() != 1) return false;
+    const unsigned char c = static_cast<unsigned char>(v[0]);
+    if (c >= 0x80 || (c >= '0' && c <= '9') || c == '"' || c == '\n' || c == '\r') return false;
+    d = v[0];
+    return true;
+}
+
+}  // namespace
+
+// readmatrix(FILE, Name, Value, ...): 'Delimiter', 'DecimalSeparator' and
+// 'NumHeaderLines', each name in any case.
+ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+{
+    ReadOptions o;
+    if (args.size() % 2 == 0)
+        fail(at, "readmatrix takes the name of the file, then name-value pairs such as 'Delimiter', ';'",
+             "mexhost:readmatrix:nameValue");
+    bool delimiter_given = false;
+    for (size_t k = 1; k + 1 < args.size(); k += 2) {
+        std::string name, text;
+        if (!option_text(args[k].get(), name))
+            fail(places[k], "an option name of readmatrix must be text, such as 'Delimiter'", "mexhost:readmatrix:nameValue");
+        const mxArray* v = args[k + 1].get();
+        const size_t where = places[k + 1];
+        if (same_name(name, "Delimiter")) {
+            if (!option_text(v, text) || !delimiter_value(text, o.delimiter))
+                fail(where, "'Delimiter' takes one character (not a digit, '\"' or a line end), '\\t', or one of "
+                            "'comma', 'space', 'tab', 'semi', 'bar'",
+                     "mexhost:readmatrix:badDelimiter");
+            delimiter_given = true;
+        } else if (same_name(name, "DecimalSeparator")) {
+            const unsigned char c = option_text(v, text) && text.size() == 1 ? static_cast<unsigned char>(text[0]) : 0;
+            if (c == 0 || c >= 0x80 || std::isalnum(c) || std::isspace(c) || c == '+' || c == '-' || c == '"')
+                fail(where, "'DecimalSeparator' takes one character, such as ',' (not a letter, digit, sign, blank or '\"')",
+                     "mexhost:readmatrix:badDecimalSeparator");
+            o.decimal_separator = text[0];
+        } else if (same_name(name, "NumHeaderLines")) {
+            const bool real = !mxIsCell(v) && !mxIsSparse(v) && !mxIsComplex(v) && is_arith_class(mxGetClassID(v)) &&
+                              count_of(v) == 1;
+            const double d = real ? element_value(re_of(v), mxGetClassID(v), 0) : -1;
+            if (!(d >= 0 && d <= 0x1p53) || d != std::floor(d))
+                fail(where, "'NumHeaderLines' takes a whole number from 0", "mexhost:readmatrix:badNumHeaderLines");
+            o.header_lines = static_cast<long long>(d);
+        } else {
+            fail(places[k], "'" + name + "' is not an option of readmatrix here: mexhost reads 'Delimiter', "
+                            "'DecimalSeparator' and 'NumHeaderLines'",
+                 "mexhost:readmatrix:unknownOption");
+        }
+    }
+    if (delimiter_given && o.delimiter == o.decimal_separator)
+        fail(at, std::string("the delimiter and the decimal separator are both '") + o.delimiter + "'",
+             "mexhost:readmatrix:badDelimiter");
+    return o;
+}
+
+// writematrix(A, FILE, Name, Value, ...): 'Delimiter', 'FileType' ('text')
+// and 'WriteMode' ('overwrite' or 'append'). A file is delimited text by
+// its extension (.csv, .txt, .dat) or by 'FileType', 'text'.
+void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+{
+    if (args.size() < 2 || args.size() % 2 != 0)
+        fail(at, "writematrix takes the array and the name of the file, then name-value pairs such as 'Delimiter', ';'",
+             "mexhost:writematrix:nameValue");
+    const mxArray* a = args[0].get();
+    const mxClassID cls = mxGetClassID(a);
+    if (mxIsCell(a) || cls == mxCHAR_CLASS || !is_arith_class(cls) || mxIsComplex(a) || mxIsSparse(a))
+        fail(places[0], std::string("writematrix writes real full numeric or logical arrays here, not ") +
+                            (mxIsSparse(a) ? "sparse" : mxIsComplex(a) ? "complex" : "") +
+                            (mxIsSparse(a) || mxIsComplex(a) ? " " : "") + standin::class_name(cls) + " ones",
+             "mexhost:writematrix:badArray");
+    std::string file;
+    if (!option_text(args[1].get(), file) || file.empty())
+        fail(places[1], "writematrix takes the file name as text", "mexhost:writematrix:badFileName");
+    WriteOptions o;
+    bool text_type = false;
+    for (size_t k = 2; k + 1 < args.size(); k += 2) {
+        std::string name, text;
+        if (!option_text(args[k].get(), name))
+            fail(places[k], "an option name of writematrix must be text, such as 'Delimiter'",
+                 "mexhost:writematrix:nameValue");
+        const bool is_text = option_text(args[k + 1].get(), text);
+        const size_t where = places[k + 1];
+        if (same_name(name, "Delimiter")) {
+            if (!is_text || !delimiter_value(text, o.delimiter) || o.delimiter == '.' || o.delimiter == 'e' ||
+                o.delimiter == 'E' || o.delimiter == '-' || o.delimiter == '+')
+                fail(where, "'Delimiter' takes ',', ' ', '\\t', ';', '|' or one of 'comma', 'space', 'tab', 'semi', 'bar'",
+                     "mexhost:writematrix:badDelimiter");
+        } else if (same_name(name, "FileType")) {
+            if (!is_text || !same_name(text, "text"))
+                fail(where, "'FileType' takes 'text' here: mexhost writes no spreadsheets", "mexhost:writematrix:badFileType");
+            text_type = true;
+        } else if (same_name(name, "WriteMode")) {
+            if (!is_text || !(same_name(text, "overwrite") || same_name(text, "append")))
+                fail(where, "'WriteMode' takes 'overwrite' or 'append'", "mexhost:writematrix:badWriteMode");
+            o.append = same_name(text, "append");
+        } else {
+            fail(places[k], "'" + name + "' is not an option of writematrix here: mexhost takes 'Delimiter', "
+                            "'FileType' and 'WriteMode'",
+                 "mexhost:writematrix:unknownOption");
+        }
+    }
+    const size_t dot = file.find_last_of("./\\");
+    const std::string extension = dot != std::string::npos && file[dot] == '.' ? file.substr(dot) : "";
+    if (!text_type && !same_name(extension, ".csv") && !same_name(extension, ".txt") && !same_name(extension, ".dat"))
+        fail(places[1], "writematrix writes delimited text: name the file .csv, .txt or .dat, or pass 'FileType', 'text'" +
+                            std::string(extension.empty() ? "" : " ('" + extension + "' is not one of them)"),
+             "mexhost:writematrix:fileType");
+    where_ = at;
+    try {
+        write_matrix_file(file, a, o);
+    } catch (const DataFileError& x) {
+        fail(at, x.message, x.identifier);
+    }
 }
 
 const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
@@ -188,11 +336,16 @@ const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
     };
     static constexpr auto data_file = [](Evaluator& ev, BuiltinCall& c) -> Value {
         const std::string file = ev.file_name(c.args, c.places, c.name, c.at);
+        const ReadOptions options = c.name == "load" ? ReadOptions() : ev.read_options(c.args, c.places, c.at);
         try {
-            return Value(c.name == "load" ? load_numeric_text(file) : read_matrix_file(file));
+            return Value(c.name == "load" ? load_numeric_text(file) : read_matrix_file(file, options));
         } catch (const DataFileError& x) {
-            ev.fail(c.at, x.message);
+            ev.fail(c.at, x.message, x.identifier);
         }
+    };
+    static constexpr auto write = [](Evaluator& ev, BuiltinCall& c) -> Value {
+        ev.write_matrix(c.args, c.places, c.at);
+        return Value();
     };
     static const Builtin TABLE[] = {
         {"pi", constant},       {"eps", constant},      {"i", constant},        {"j", constant},
@@ -202,7 +355,7 @@ const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
         {"uint8", cast},        {"int16", cast},        {"uint16", cast},       {"int32", cast},
         {"uint32", cast},       {"int64", cast},        {"uint64", cast},       {"logical", cast},
         {"complex", complex},   {"sparse", sparse},     {"numel", numel},       {"size", size},
-        {"readmatrix", data_file}, {"load", data_file},
+        {"readmatrix", data_file}, {"load", data_file}, {"writematrix", write, false},
     };
     for (const Builtin& b : TABLE)
         if (name == b.name) return &b;

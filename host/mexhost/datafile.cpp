@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -167,12 +169,16 @@ private:
     ReadBudget* budget_;
 };
 
+// No place: a record whose quoted fields all close.
+constexpr size_t NOWHERE = std::string_view::npos;
+
 // Where the record that starts at p ends (its line end, or the end of s). A
 // record is a line, unless a quoted field holds a line break: a field is
 // quoted when its first character past blanks is '"', and a '"' doubled
 // inside it stands for one. `delimiter` 0 means any of ',', tab and ';'
-// (before the delimiter is known).
-size_t quoted_record_end(std::string_view s, size_t p, char delimiter, LineEnds& ends)
+// (before the delimiter is known). A quoted field with no closing quote
+// runs to the end of s; `unclosed` is then its opening quote.
+size_t quoted_record_end(std::string_view s, size_t p, char delimiter, LineEnds& ends, size_t& unclosed)
 {
     auto separates = [delimiter](char c) { return delimiter == 0 ? c == ',' || c == '\t' || c == ';' : c == delimiter; };
     auto find = [&s](char c, size_t from) {
@@ -201,7 +207,10 @@ size_t quoted_record_end(std::string_view s, size_t p, char delimiter, LineEnds&
         // Inside the quotes up to a '"' that is not doubled.
         for (;;) {
             const size_t close = find('"', p);
-            if (close == s.size()) return s.size();
+            if (close == s.size()) {
+                unclosed = q;
+                return s.size();
+            }
             p = close + 1;
             if (p < s.size() && s[p] == '"') ++p;
             else break;
@@ -226,7 +235,9 @@ public:
     {
         if (p_ >= s_.size()) return false;
         size_t end = ends_.at(p_);
-        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_)) end = quoted_record_end(s_, p_, delimiter_, ends_);
+        unclosed_ = NOWHERE;
+        if (quotes_ && std::memchr(s_.data() + p_, '"', end - p_))
+            end = quoted_record_end(s_, p_, delimiter_, ends_, unclosed_);
         record = s_.substr(p_, end - p_);
         start_ = p_;
         p_ = ends_.past(end);
@@ -235,6 +246,10 @@ public:
     // Where the record last returned starts, and where the next one does.
     size_t start() const { return start_; }
     size_t position() const { return std::min(p_, s_.size()); }
+    // The opening quote of the record last returned when it has a quoted
+    // field with no closing quote (the record then runs to the text's
+    // end), else NOWHERE.
+    size_t unclosed() const { return unclosed_; }
 
 private:
     std::string_view s_;
@@ -243,7 +258,24 @@ private:
     size_t p_;
     bool quotes_ = false;
     size_t start_ = 0;
+    size_t unclosed_ = NOWHERE;
 };
+
+// A data record with a quoted field that never closes: the rest of the file
+// would be one field, and its rows lost. `at` is the opening quote, in the
+// text the records are read from.
+struct UnclosedQuote {
+    size_t at;
+};
+
+// The records of a text that starts where one does, as the data rows are
+// read: a record whose quotes do not close is refused.
+bool next_data_record(Records& records, std::string_view& record)
+{
+    if (!records.next(record)) return false;
+    if (records.unclosed() != NOWHERE) throw UnclosedQuote{records.unclosed()};
+    return true;
+}
 
 // From the opening quote of a quoted field at i, the place past its closing
 // quote (or the end, when it has none).
@@ -294,8 +326,10 @@ void fields(std::string_view line, char delimiter, Fn&& fn)
     }
 }
 
-// A field as a number, alone or within quotes; false when it is none.
-bool field_number(std::string_view f, double& v)
+// A field as a number, alone or within quotes; false when it is none. A
+// decimal separator other than '.' stands for the point, and a '.' is then
+// no part of a number.
+bool field_number(std::string_view f, double& v, char decimal)
 {
     f = trim(f);
     if (!f.empty() && f.front() == '"') {
@@ -304,28 +338,34 @@ bool field_number(std::string_view f, double& v)
         if (f.size() < 2 || f.find('"', 1) != f.size() - 1) return false;
         f = trim(f.substr(1, f.size() - 2));
     }
-    return parse_number(f, v);
+    if (decimal == '.') return parse_number(f, v);
+    if (f.find('.') != std::string_view::npos) return false;
+    std::string pointed(f);
+    const size_t at = pointed.find(decimal);
+    if (at != std::string::npos) pointed[at] = '.';
+    return parse_number(pointed, v);
 }
 
-double field_value(std::string_view f)
+double field_value(std::string_view f, char decimal)
 {
     double v;
-    return field_number(f, v) ? v : host_nan();
+    return field_number(f, v, decimal) ? v : host_nan();
 }
 
-bool holds_number(std::string_view line, char delimiter)
+bool holds_number(std::string_view line, char delimiter, char decimal)
 {
     bool found = false;
     double v;
-    fields(line, delimiter, [&](std::string_view f) { found = found || field_number(f, v); });
+    fields(line, delimiter, [&](std::string_view f) { found = found || field_number(f, v, decimal); });
     return found;
 }
 
 // The delimiter of lines that hold numbers: the first of comma, tab and
-// semicolon found in them outside quoted fields, else blanks. A field is
-// quoted when its first character past blanks is '"' (after a line end or
-// any of the three); a '"' elsewhere is a character of its field.
-char delimiter_of(std::string_view lines)
+// semicolon (bar the decimal separator) found in them outside quoted
+// fields, else blanks. A field is quoted when its first character past
+// blanks is '"' (after a line end or any of the three); a '"' elsewhere is
+// a character of its field.
+char delimiter_of(std::string_view lines, char decimal)
 {
     std::string outside;
     if (std::memchr(lines.data(), '"', lines.size())) {
@@ -345,7 +385,7 @@ char delimiter_of(std::string_view lines)
         lines = outside;
     }
     for (char d : {',', '\t', ';'})
-        if (lines.find(d) != std::string_view::npos) return d;
+        if (d != decimal && lines.find(d) != std::string_view::npos) return d;
     return ' ';
 }
 
@@ -366,15 +406,16 @@ struct Block {
 // The records of `text` that start in [begin, stop); begin is where one
 // starts. Returns where the next record starts: stop, unless the last one
 // read runs past it.
-size_t parse_rows(std::string_view text, size_t begin, size_t stop, char delimiter, Block& b, ReadBudget& budget)
+size_t parse_rows(std::string_view text, size_t begin, size_t stop, char delimiter, char decimal, Block& b,
+                  ReadBudget& budget)
 {
     Records records(text, delimiter, begin);
     std::string_view record;
     b.values.reserve((stop - begin) / 16);  // a number and its delimiter take 16 bytes or more, mostly
-    while (records.position() < stop && records.next(record)) {
+    while (records.position() < stop && next_data_record(records, record)) {
         if (trim(record).empty()) continue;
         const size_t before = b.values.size();
-        fields(record, delimiter, [&](std::string_view f) { b.values.push(field_value(f)); });
+        fields(record, delimiter, [&](std::string_view f) { b.values.push(field_value(f, decimal)); });
         const size_t length = b.values.size() - before;
         if (b.runs.empty() || b.runs.back().second != length) {
             if (b.runs.size() == b.runs.capacity()) budget.charge(std::max<size_t>(16, b.runs.size()) * sizeof b.runs[0]);
@@ -516,7 +557,49 @@ std::string read_text(const std::string& path, const std::string& missing, ReadB
 
 std::string read_file(const std::string& path, const std::string& missing) { return read_text(path, missing, nullptr); }
 
-standin::ArrayPtr read_matrix_file(const std::string& path)
+namespace {
+
+// The line, from 1, that holds byte `at` of a text whose lines end in LF,
+// CR LF or a lone CR.
+size_t line_of(std::string_view text, size_t at)
+{
+    size_t line = 1;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+    return line;
+}
+
+DataFileError unclosed_quote(const std::string& path, std::string_view text, size_t at)
+{
+    return DataFileError{"readmatrix cannot read '" + path + "': the quoted field that opens on line " +
+                             std::to_string(line_of(text, at)) + " has no closing quote.",
+                         "mexhost:readmatrix:unclosedQuote"};
+}
+
+// Where the line after the first `count` lines of a text starts (its size
+// when it has no more).
+size_t past_lines(std::string_view text, size_t count)
+{
+    LineEnds ends(text);
+    size_t p = 0;
+    for (size_t k = 0; k < count && p < text.size(); ++k) p = ends.past(ends.at(p));
+    return std::min(p, text.size());
+}
+
+// The delimiter of the records from `start` on, from the first 50 of them
+// (with quotes taken as any of the three delimiters would take them).
+char delimiter_from(std::string_view text, size_t start, char decimal)
+{
+    Records ahead(text, 0, start);
+    std::string_view record;
+    std::string sample;
+    for (int k = 0; k < 50 && ahead.next(record); ++k) sample.append(record).append("\n");
+    return delimiter_of(sample, decimal);
+}
+
+}  // namespace
+
+standin::ArrayPtr read_matrix_file(const std::string& path, const ReadOptions& options)
 {
     ReadBudget budget;
     std::string text = as_utf8(
@@ -524,27 +607,33 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
                   "readmatrix"),
         path, "readmatrix");
     const size_t text_bytes = text.size();
-    Records records(text, 0);
-    std::string_view record;
-    char delimiter = ' ';
-    bool found = false;
-    // Leading records with no number in them are headers.
-    while (records.next(record)) {
-        if (trim(record).empty()) continue;
-        const char d = delimiter_of(record);
-        if (holds_number(record, d)) {
-            // The first data records together, for a first row that has a
-            // single field.
-            Records ahead = records;
-            std::string_view more;
-            std::string sample = std::string(record) + "\n";
-            for (int k = 0; k < 50 && ahead.next(more); ++k) sample.append(more).append("\n");
-            delimiter = delimiter_of(sample);
-            found = true;
-            break;
+    const char decimal = options.decimal_separator;
+    char delimiter = options.delimiter;
+    size_t start = 0;  // where the data records start
+    if (options.header_lines >= 0) {
+        start = past_lines(text, static_cast<size_t>(options.header_lines));
+        if (delimiter == 0) delimiter = delimiter_from(text, start, decimal);
+    } else {
+        // Leading records with no number in them are headers. One whose
+        // quotes do not close would take the rest of the file with it.
+        Records records(text, delimiter);
+        std::string_view record;
+        bool found = false;
+        while (records.next(record)) {
+            if (trim(record).empty()) continue;
+            const char d = delimiter != 0 ? delimiter : delimiter_of(record, decimal);
+            if (holds_number(record, d, decimal)) {
+                // The first data records together, for a first row that has
+                // a single field.
+                if (delimiter == 0) delimiter = delimiter_from(text, records.start(), decimal);
+                found = true;
+                break;
+            }
+            if (records.unclosed() != NOWHERE) throw unclosed_quote(path, text, records.unclosed());
         }
+        if (!found) return matrix_of(nullptr, 0, 0);
+        start = records.start();
     }
-    if (!found) return matrix_of(nullptr, 0, 0);
 
     // The data records are read in parts, one thread each, for files large
     // enough to gain from it; rows are independent, so the parts join in
@@ -553,61 +642,72 @@ standin::ArrayPtr read_matrix_file(const std::string& path)
     // from the part before (the quoting rule of the reading itself). Each
     // part reads on past its end to the end of its last record: when that
     // is not where the next part starts, the data is read again in one
-    // part.
-    const std::string_view data = std::string_view(text).substr(records.start());
-    const size_t parts = data.size() < PARALLEL_BYTES
-                             ? 1
-                             : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<size_t> cuts = {0};
-    if (parts > 1) {
-        const bool quoted = std::memchr(data.data(), '"', data.size()) != nullptr;
-        Records walk(data, delimiter);
-        LineEnds ends(data);
-        std::string_view skipped;
-        for (size_t k = 1; k < parts; ++k) {
-            const size_t target = std::max(cuts.back(), k * data.size() / parts);
-            size_t at;
-            if (quoted) {
-                while (walk.position() < target && walk.next(skipped)) {
+    // part. A quote that does not close is refused whichever part meets
+    // it: the walk meets it in every part but the last.
+    const std::string_view data = std::string_view(text).substr(start);
+    std::vector<Block> blocks;
+    try {
+        const size_t parts = data.size() < PARALLEL_BYTES
+                                 ? 1
+                                 : std::min<size_t>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<size_t> cuts = {0};
+        if (parts > 1) {
+            const bool quoted = std::memchr(data.data(), '"', data.size()) != nullptr;
+            Records walk(data, delimiter);
+            LineEnds ends(data);
+            std::string_view skipped;
+            for (size_t k = 1; k < parts; ++k) {
+                const size_t target = std::max(cuts.back(), k * data.size() / parts);
+                size_t at;
+                if (quoted) {
+                    while (walk.position() < target && next_data_record(walk, skipped)) {
+                    }
+                    at = walk.position();
+                } else {
+                    at = std::min(ends.past(ends.at(target)), data.size());
                 }
-                at = walk.position();
+                cuts.push_back(at);
+            }
+        }
+        cuts.push_back(data.size());
+        auto read_parts = [&](const std::vector<size_t>& at) {
+            const size_t n = at.size() - 1;
+            std::vector<Block> read(n, Block(budget));
+            std::vector<size_t> ends(n, 0);
+            std::vector<char> out_of_memory(n, 0);
+            std::vector<size_t> unclosed(n, NOWHERE);
+            auto work = [&](size_t k) {
+                try {
+                    ends[k] = parse_rows(data, at[k], at[k + 1], delimiter, decimal, read[k], budget);
+                } catch (const std::bad_alloc&) {
+                    out_of_memory[k] = 1;
+                } catch (const UnclosedQuote& q) {
+                    unclosed[k] = q.at;
+                }
+            };
+            if (n == 1) {
+                work(0);
             } else {
-                at = std::min(ends.past(ends.at(target)), data.size());
+                std::vector<std::thread> threads;
+                for (size_t k = 0; k < n; ++k) threads.emplace_back(work, k);
+                for (std::thread& t : threads) t.join();
             }
-            cuts.push_back(at);
-        }
-    }
-    cuts.push_back(data.size());
-    auto read_parts = [&](const std::vector<size_t>& at) {
-        const size_t n = at.size() - 1;
-        std::vector<Block> blocks(n, Block(budget));
-        std::vector<size_t> ends(n, 0);
-        std::vector<char> out_of_memory(n, 0);
-        auto work = [&](size_t k) {
-            try {
-                ends[k] = parse_rows(data, at[k], at[k + 1], delimiter, blocks[k], budget);
-            } catch (const std::bad_alloc&) {
-                out_of_memory[k] = 1;
-            }
+            for (size_t at_quote : unclosed)
+                if (at_quote != NOWHERE) throw UnclosedQuote{at_quote};
+            for (char failed : out_of_memory)
+                if (failed) throw std::bad_alloc();
+            for (size_t k = 0; k + 1 < n; ++k)
+                if (ends[k] != at[k + 1]) return std::vector<Block>();
+            return read;
         };
-        if (n == 1) {
-            work(0);
-        } else {
-            std::vector<std::thread> threads;
-            for (size_t k = 0; k < n; ++k) threads.emplace_back(work, k);
-            for (std::thread& t : threads) t.join();
+        const size_t before_parts = budget.used();
+        blocks = read_parts(cuts);
+        if (blocks.empty()) {
+            budget.release(budget.used() - before_parts);
+            blocks = read_parts({0, data.size()});
         }
-        for (char failed : out_of_memory)
-            if (failed) throw std::bad_alloc();
-        for (size_t k = 0; k + 1 < n; ++k)
-            if (ends[k] != at[k + 1]) return std::vector<Block>();
-        return blocks;
-    };
-    const size_t before_parts = budget.used();
-    std::vector<Block> blocks = read_parts(cuts);
-    if (blocks.empty()) {
-        budget.release(budget.used() - before_parts);
-        blocks = read_parts({0, data.size()});
+    } catch (const UnclosedQuote& q) {
+        throw unclosed_quote(path, text, start + q.at);
     }
     // The matrix does not need the text.
     std::string().swap(text);
@@ -652,6 +752,101 @@ standin::ArrayPtr load_numeric_text(const std::string& path)
     }
     budget.charge(rows * width * sizeof(double));
     return matrix_of(values.data(), rows, width);
+}
+
+namespace {
+
+// The text of element i of a real numeric or logical array: for a double
+// the shortest decimal that reads back as the same double (to_chars), so
+// that readmatrix gives every bit back, -0 included; NaN and Inf in the
+// host's words; a single's shortest decimal as a single; an integer in
+// full.
+size_t element_text(const mxArray* a, size_t i, char* out, char* end)
+{
+    const void* data = mxGetData(a);
+    std::to_chars_result r{out, std::errc()};
+    auto special = [&](double v) -> bool {
+        const char* word = std::isnan(v) ? "NaN" : v > 0 ? "Inf" : "-Inf";
+        if (!std::isnan(v) && !std::isinf(v)) return false;
+        const size_t n = std::strlen(word);
+        std::memcpy(out, word, n);
+        r.ptr = out + n;
+        return true;
+    };
+    switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS: {
+        const double v = static_cast<const double*>(data)[i];
+        if (!special(v)) r = std::to_chars(out, end, v);
+        break;
+    }
+    case mxSINGLE_CLASS: {
+        const float v = static_cast<const float*>(data)[i];
+        if (!special(v)) r = std::to_chars(out, end, v);
+        break;
+    }
+    case mxLOGICAL_CLASS: *r.ptr++ = static_cast<const bool*>(data)[i] ? '1' : '0'; break;
+    case mxINT8_CLASS: r = std::to_chars(out, end, static_cast<int>(static_cast<const int8_t*>(data)[i])); break;
+    case mxUINT8_CLASS: r = std::to_chars(out, end, static_cast<unsigned>(static_cast<const uint8_t*>(data)[i])); break;
+    case mxINT16_CLASS: r = std::to_chars(out, end, static_cast<const int16_t*>(data)[i]); break;
+    case mxUINT16_CLASS: r = std::to_chars(out, end, static_cast<const uint16_t*>(data)[i]); break;
+    case mxINT32_CLASS: r = std::to_chars(out, end, static_cast<const int32_t*>(data)[i]); break;
+    case mxUINT32_CLASS: r = std::to_chars(out, end, static_cast<const uint32_t*>(data)[i]); break;
+    case mxINT64_CLASS: r = std::to_chars(out, end, static_cast<const int64_t*>(data)[i]); break;
+    case mxUINT64_CLASS: r = std::to_chars(out, end, static_cast<const uint64_t*>(data)[i]); break;
+    default: break;
+    }
+    return static_cast<size_t>(r.ptr - out);
+}
+
+std::FILE* open_for_writing(const std::string& path, bool append)
+{
+#if defined(_WIN32)
+    return _wfopen(std::filesystem::u8path(path).c_str(), append ? L"ab" : L"wb");
+#else
+    return std::fopen(path.c_str(), append ? "ab" : "wb");
+#endif
+}
+
+}  // namespace
+
+void write_matrix_file(const std::string& path, const mxArray* a, const WriteOptions& options)
+{
+    std::FILE* f = open_for_writing(path, options.append);
+    if (!f)
+        throw DataFileError("Unable to open file '" + path + "' for writing: " + std::strerror(errno) + ".",
+                            "mexhost:writematrix:cannotOpen");
+    // An empty array is an empty file, with no line for each of its rows.
+    const size_t m = mxGetN(a) == 0 ? 0 : mxGetM(a), n = mxGetN(a);
+    // Rows are written through one buffer, flushed when it is nearly full.
+    std::vector<char> buffer(1 << 16);
+    constexpr size_t LONGEST = 64;  // an element's text, its delimiter and a line end fit in it
+    size_t used = 0;
+    bool failed = false;
+    auto flush = [&] {
+        if (used && std::fwrite(buffer.data(), 1, used, f) != used) failed = true;
+        used = 0;
+    };
+    for (size_t i = 0; i < m && !failed; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            if (buffer.size() - used < LONGEST) flush();
+            if (j) buffer[used++] = options.delimiter;
+            used += element_text(a, j * m + i, buffer.data() + used, buffer.data() + buffer.size());
+        }
+        buffer[used++] = '\n';
+    }
+    flush();
+    const int error = failed ? errno : 0;
+    if (std::fclose(f) != 0 && !failed) failed = true;
+    if (failed) {
+        std::error_code ec;
+#if defined(_WIN32)
+        if (!options.append) std::filesystem::remove(std::filesystem::u8path(path), ec);
+#else
+        if (!options.append) std::filesystem::remove(path, ec);
+#endif
+        throw DataFileError("Unable to write file '" + path + "': " + std::strerror(error ? error : errno) + ".",
+                            "mexhost:writematrix:cannotWrite");
+    }
 }
 
 }  // namespace mexhost

@@ -354,6 +354,7 @@ Value Evaluator::named(const Expr& e)
     }
     // Inside an expression a plug-in call gives one value.
     if (!is_own_function(e.name)) return Value(std::move(plugin_call(e, 1).outputs[0]));
+    if (!builtin(e.name)->gives_value) fail(e.at, "Too many output arguments.");
     std::vector<Value> args;
     std::vector<size_t> places;
     for (const Expr& a : e.args) {
@@ -408,6 +409,20 @@ Outputs Evaluator::outputs(const Expr& e, int nlhs)
             out.from_call = true;
             out.arrays_created = o.arrays_created;
             out.arrays_leaked = o.arrays_leaked;
+            return out;
+        }
+        // One of mexhost's own that gives nothing is a statement of its own.
+        if (e.kind == Kind::Name && !vars_.count(e.name) && is_own_function(e.name) && !builtin(e.name)->gives_value) {
+            if (nlhs > 0) fail(e.at, "Too many output arguments.");
+            std::vector<Value> args;
+            std::vector<size_t> places;
+            for (const Expr& a : e.args) {
+                args.push_back(eval(a));
+                places.push_back(a.at);
+            }
+            where_ = e.at;
+            own_function(e, args, places);
+            out.arrays.emplace_back();
             return out;
         }
         const size_t count = static_cast<size_t>(std::max(1, nlhs));

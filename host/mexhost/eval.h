@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "call_outcome.h"
+#include "datafile.h"
 #include "standin.h"
 #include "syntax.h"
 
@@ -94,7 +95,10 @@ private:
     std::vector<size_t> ends_;    // what 'end' stands for in the open subscripts
 
     Value eval(const Expr& e);
-    [[noreturn]] void fail(size_t at, const std::string& message) const { throw EvalError(message, at); }
+    [[noreturn]] void fail(size_t at, const std::string& message, const std::string& identifier = "") const
+    {
+        throw EvalError(message, at, identifier);
+    }
 
     // A call of one of mexhost's own functions (builtins.cpp): its name, its
     // place, its inputs made and where each of them is.
@@ -107,6 +111,7 @@ private:
     struct Builtin {
         const char* name;
         Value (*run)(Evaluator& ev, BuiltinCall& call);
+        bool gives_value = true;  // false: a statement of its own, with no output (writematrix)
     };
     static const Builtin* builtin(const std::string& name);
 
@@ -133,6 +138,8 @@ private:
                     size_t& n, mxClassID* cls);
     Value complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
     std::string file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at);
+    ReadOptions read_options(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
+    void write_matrix(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
 };
 
 }  // namespace mexhost

@@ -41,8 +41,9 @@ const char USAGE[] =
     "a line. Statements are plug-in calls and assignments (x = ..., [a, ~] = ...) of\n"
     "literals, variables, ranges (a:b, a:s:b), transposes (' and .'), subscripts\n"
     "(x(2:end, 1), x(:), x(mask)), unary minus, + and -, the class conversions,\n"
-    "zeros, ones, true, false, cell, complex, sparse, numel, size, and the data\n"
-    "readers readmatrix('file.csv') and load('file.txt').\n"
+    "zeros, ones, true, false, cell, complex, sparse, numel, size, the data\n"
+    "readers readmatrix('file.csv') (options 'Delimiter', 'DecimalSeparator',\n"
+    "'NumHeaderLines') and load('file.txt'), and writematrix(A, 'file.csv').\n"
     "\n"
     "  --path DIR          look for plug-ins in DIR and its @CLASS/private folders;\n"
     "                      may be repeated (default: the toolbox folder beside the\n"
@@ -55,7 +56,8 @@ const char USAGE[] =
     "  --keep-going        run the rest of a script after an error\n"
     "  --isolate           run each plug-in call in a child process: a call that\n"
     "                      crashes ends with the error mexhost:crashed\n"
-    "  --memory-limit N    the most bytes the arrays of one call may take\n"
+    "  --memory-limit N    the most bytes the arrays of one call may take; 10M, 2G:\n"
+    "                      2^20, 2^30 bytes (K, M, G, T)\n"
     "  -f FILE             run the script FILE ('-' for standard input)\n"
     "  --help, -h          print this text\n"
     "  --                  end of the options: what follows are CALLs\n"
@@ -141,8 +143,20 @@ bool read_stdin(std::string& text)
     return !std::ferror(stdin);
 }
 
-bool parse_bytes(const std::string& s, size_t& bytes)
+// A count of bytes: a whole number, with K, M, G or T after it for 2^10,
+// 2^20, 2^30 or 2^40 of them (either case).
+bool parse_bytes(std::string s, size_t& bytes)
 {
+    unsigned shift = 0;
+    if (!s.empty()) {
+        const char* const UNITS = "KMGT";
+        for (unsigned k = 0; k < 4; ++k)
+            if (s.back() == UNITS[k] || s.back() == UNITS[k] + ('a' - 'A')) {
+                shift = 10 * (k + 1);
+                s.pop_back();
+                break;
+            }
+    }
     if (s.empty() || s.size() > 20) return false;
     unsigned long long v = 0;
     for (char c : s) {
@@ -151,8 +165,8 @@ bool parse_bytes(const std::string& s, size_t& bytes)
         if (next / 10 != v) return false;
         v = next;
     }
-    if (v == 0 || v > static_cast<unsigned long long>(SIZE_MAX)) return false;
-    bytes = static_cast<size_t>(v);
+    if (v == 0 || v > (static_cast<unsigned long long>(SIZE_MAX) >> shift)) return false;
+    bytes = static_cast<size_t>(v << shift);
     return true;
 }
 
@@ -260,7 +274,8 @@ int run(const std::vector<std::string>& args, const char* argv0)
         } else if (option == "--memory-limit") {
             size_t bytes = 0;
             if (!take_value() || !parse_bytes(value, bytes))
-                return usage_error("--memory-limit needs a number of bytes (a whole number above 0)");
+                return usage_error("--memory-limit needs a number of bytes (a whole number above 0, "
+                                   "or with K, M, G or T after it for 2^10, 2^20, 2^30 or 2^40)");
             standin::set_memory_limit(bytes);
         } else {
             return usage_error("unknown option '" + arg + "'");

@@ -38,6 +38,19 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ident_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// After a '.': the rest of an element-wise operator (".*", "./", ".\\", ".^").
+bool is_dot_operator(char c) { return c == '*' || c == '/' || c == '\\' || c == '^'; }
+
+// The operator of the host language that starts at `at` and that mexhost
+// does not have, or "" (longest first: "==" before "=", ".*" before ".").
+std::string missing_operator(const std::string& s, size_t at)
+{
+    static const char* const OPERATORS[] = {".*", "./", ".\\", ".^", "==", "~=", "<=", ">=", "&&", "||",
+                                            "*",  "/",  "\\",  "^",  "<",  ">",  "&",  "|",  "~"};
+    for (const char* op : OPERATORS)
+        if (s.compare(at, std::char_traits<char>::length(op), op) == 0) return op;
+    return "";
+}
 
 using Kind = Expr::Kind;
 
@@ -205,7 +218,8 @@ private:
     Token number(Token& t)
     {
         while (is_digit(ch())) ++p_;
-        if (ch() == '.' && ch(1) != '\'') {
+        // "2.*x" is 2 .* x, as the host reads it.
+        if (ch() == '.' && ch(1) != '\'' && !is_dot_operator(ch(1))) {
             ++p_;
             while (is_digit(ch())) ++p_;
         }
@@ -223,7 +237,7 @@ private:
             t.kind = Tok::Imaginary;
             ++p_;
         }
-        if (is_ident_char(ch()) || (ch() == '.' && ch(1) != '\''))
+        if (is_ident_char(ch()) || (ch() == '.' && ch(1) != '\'' && !is_dot_operator(ch(1))))
             return bad(t, p_, "unexpected character after a number");
         return t;
     }
@@ -287,6 +301,24 @@ public:
         SyntaxError e{message, 1, 1, at};
         line_and_column(s_, at, e.line, e.column);
         throw e;
+    }
+
+    // The operator mexhost does not have at token t, or "". Where a value
+    // is to start only '~' (not) is one: "1 + * 2" lacks a value.
+    std::string operator_at(const Token& t, bool value_place) const
+    {
+        const std::string op = t.kind == Tok::Other || t.kind == Tok::Tilde ? missing_operator(s_, t.at) : "";
+        return value_place && op != "~" ? "" : op;
+    }
+
+    // A fault at token t: when t is an operator mexhost does not have, the
+    // message names it rather than the token the grammar wanted there.
+    [[noreturn]] void fail_at(const Token& t, const std::string& message, bool value_place = false) const
+    {
+        const std::string op = operator_at(t, value_place);
+        if (!op.empty())
+            fail(t.at, "mexhost has no operator '" + op + "': its only operators are +, -, : and the transposes ' and .'");
+        fail(t.at, message);
     }
 
 private:
@@ -420,7 +452,7 @@ std::vector<std::string> Reader::output_list()
         }
         if (!first) {
             if (at(Tok::Comma)) next();
-            else if (!peek().blank) fail(peek().at, "expected ',' or ']'");
+            else if (!peek().blank) fail_at(peek(), "expected ',' or ']'");
         }
         if (at(Tok::Tilde)) {
             next();
@@ -430,7 +462,7 @@ std::vector<std::string> Reader::output_list()
         }
         first = false;
     }
-    if (!at(Tok::Assign)) fail(peek().at, "expected '='");
+    if (!at(Tok::Assign)) fail_at(peek(), "expected '='");
     next();
     return outputs;
 }
@@ -445,7 +477,7 @@ void Reader::statement_end(Statement& st)
         next();
         return;
     }
-    fail(t.at, "unexpected text after the statement");
+    fail_at(t, "unexpected text after the statement");
 }
 
 Statement Reader::statement()
@@ -510,7 +542,7 @@ std::vector<Expr> Reader::arguments()
                 next();
                 break;
             } else {
-                fail(peek().at, "expected ',' or ')'");
+                fail_at(peek(), "expected ',' or ')'");
             }
         }
     }
@@ -618,7 +650,7 @@ Expr Reader::primary(const Token* lead)
     case Tok::LParen: {
         next();
         Expr v = expression();
-        if (!at(Tok::RParen)) fail(peek().at, "expected ')'");
+        if (!at(Tok::RParen)) fail_at(peek(), "expected ')'");
         next();
         return v;
     }
@@ -627,7 +659,7 @@ Expr Reader::primary(const Token* lead)
         break;
     default: break;
     }
-    fail(t.at, "expected a value");
+    fail_at(t, "expected a value", true);
 }
 
 
@@ -696,7 +728,8 @@ std::vector<std::vector<Expr>> Reader::rows(Tok close, const char* message)
             after_element = false;
             continue;
         }
-        if (after_element && (!t.blank || !starts_value(t, s_))) fail(t.at, message);
+        // "[1 .* 2]" is one element in the host, an operator here.
+        if (after_element && (!t.blank || !starts_value(t, s_) || !operator_at(t, false).empty())) fail_at(t, message);
         Expr e = expression();
         double v;
         if (fold && literal_number(e, v)) {

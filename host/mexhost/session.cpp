@@ -49,6 +49,7 @@ void Session::report(const Source& source, const Report& r)
     std::string text;
     if (!call) {
         text = "Error at " + place_of(source, e.at) + ": " + e.message + "\n";
+        if (!e.identifier.empty()) text += "(identifier: " + e.identifier + ")\n";
     } else {
         // A function that is not there is reported without "Error using",
         // as the host does.

@@ -176,11 +176,12 @@ TEST(MexhostCli, UsageAndSearchPath)
     const ArgsCase table[] = {
         {"--help", 0, "usage: mexhost", nullptr},
         {"", 2, nullptr, "usage: mexhost"},
-        {"'nosuchplugin(1)'", 1, nullptr, "Unrecognized function 'nosuchplugin'"},
+        {"'nosuchplugin(1)'", 1, nullptr, "Unrecognized function or variable 'nosuchplugin'. No nosuchplugin.mexa64 is "
+                                          "on the search path.\n"},
         // the isolated child's interface is not an option
         {"--serve-call 5 'x = 1'", 2, nullptr, "unknown option '--serve-call'"},
         // a given path replaces the default one
-        {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function 'pairstat'"},
+        {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function or variable 'pairstat'."},
     };
     check_args(table);
 }
@@ -196,7 +197,8 @@ TEST(MexhostCli, AMistypedOptionGetsOneLine)
         {"--format LONG 'f'", "mexhost: --format: unknown format 'LONG' (short, long or hex); try 'mexhost --help'\n"},
         {"'f' --format", "mexhost: --format needs short, long or hex; try 'mexhost --help'\n"},
         {"--memory-limit 0 'f'",
-         "mexhost: --memory-limit needs a number of bytes (a whole number above 0); try 'mexhost --help'\n"},
+         "mexhost: --memory-limit needs a number of bytes (a whole number above 0, or with K, M, G or T after it for "
+         "2^10, 2^20, 2^30 or 2^40); try 'mexhost --help'\n"},
         {"--path", "mexhost: --path needs a folder; try 'mexhost --help'\n"},
         {"-f", "mexhost: -f needs a script file; try 'mexhost --help'\n"},
     };
@@ -243,7 +245,7 @@ TEST(MexhostCli, AFolderOnThePathThatCannotBeReadIsNamed)
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     std::filesystem::remove(dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Unrecognized function 'tailt'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unrecognized function or variable 'tailt'. No tailt"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(the folder '" + dir + "' on it cannot be read: "), std::string::npos) << r.err;
 }
 
@@ -325,6 +327,123 @@ TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
     EXPECT_NE(missing.err.find("Unable to find or open 'nothere.csv'."), std::string::npos) << missing.err;
 }
 
+// readmatrix's name-value options and writematrix, as a script uses them
+// in its working directory.
+TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
+{
+    const std::string dir = testing::TempDir() + "mexhost_cli_files";
+    std::filesystem::create_directories(dir);
+    const std::string cd = "cd '" + dir + "' && ";
+    std::ofstream(dir + "/eu.csv") << "1,5;2,25\n";
+    std::ofstream(dir + "/unit.csv") << "name,\"unit\n1,2\n3,4\n";
+    const Outcome eu = mexhost("\"readmatrix('eu.csv', 'Delimiter', ';', 'DecimalSeparator', ',')\" "
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1)\"", cd);
+    EXPECT_EQ(eu.status, 0) << eu.err;
+    EXPECT_EQ(eu.out, "ans =\n\n    1.5000    2.2500\n\nans =\n\n     []\n\n");
+
+    // written and read back: the same bits, the file as the host writes it
+    std::filesystem::remove(dir + "/out.csv");
+    const Outcome round = mexhost("--format hex \"A = [0.1 -0 NaN; Inf -Inf 5e-324]; writematrix(A, 'out.csv')\" "
+                                  "\"B = readmatrix('out.csv'); A, B\"", cd);
+    EXPECT_EQ(round.status, 0) << round.err;
+    EXPECT_EQ(round.out, "A =\n\n   3fb999999999999a   8000000000000000   fff8000000000000\n"
+                         "   7ff0000000000000   fff0000000000000   0000000000000001\n\n"
+                         "B =\n\n   3fb999999999999a   8000000000000000   fff8000000000000\n"
+                         "   7ff0000000000000   fff0000000000000   0000000000000001\n\n");
+    EXPECT_EQ(slurp(dir + "/out.csv"), "0.1,-0,NaN\nInf,-Inf,5e-324\n");
+    const Outcome more = mexhost("\"writematrix([1 2], 'out.csv', 'Delimiter', 'tab', 'WriteMode', 'append')\"", cd);
+    EXPECT_EQ(more.status, 0) << more.err;
+    EXPECT_EQ(more.out, "");
+    EXPECT_EQ(slurp(dir + "/out.csv"), "0.1,-0,NaN\nInf,-Inf,5e-324\n1\t2\n");
+
+    // each fault of the options names itself, with an identifier
+    const struct {
+        const char* statement;
+        const char* err;  // the start of the text, then the identifier line
+        const char* identifier;
+    } faults[] = {
+        {"readmatrix('unit.csv')",
+         "Error at column 1: readmatrix cannot read 'unit.csv': the quoted field that opens on line 1 has no closing "
+         "quote.\n", "mexhost:readmatrix:unclosedQuote"},
+        {"readmatrix('eu.csv', 'Range', 'A1:B2')",
+         "Error at column 22: 'Range' is not an option of readmatrix here: mexhost reads 'Delimiter', "
+         "'DecimalSeparator' and 'NumHeaderLines'\n", "mexhost:readmatrix:unknownOption"},
+        {"readmatrix('eu.csv', 'Delimiter')", "Error at column 1: readmatrix takes the name of the file, then name-value",
+         "mexhost:readmatrix:nameValue"},
+        {"readmatrix('eu.csv', 5, ';')", "Error at column 22: an option name of readmatrix must be text",
+         "mexhost:readmatrix:nameValue"},
+        {"readmatrix('eu.csv', 'Delimiter', 5)", "Error at column 35: 'Delimiter' takes one character",
+         "mexhost:readmatrix:badDelimiter"},
+        {"readmatrix('eu.csv', 'Delimiter', '7')", "Error at column 35: 'Delimiter' takes one character",
+         "mexhost:readmatrix:badDelimiter"},
+        {"readmatrix('eu.csv', 'Delimiter', ',', 'DecimalSeparator', ',')",
+         "Error at column 1: the delimiter and the decimal separator are both ','\n", "mexhost:readmatrix:badDelimiter"},
+        {"readmatrix('eu.csv', 'DecimalSeparator', ',,')", "Error at column 42: 'DecimalSeparator' takes one character",
+         "mexhost:readmatrix:badDecimalSeparator"},
+        {"readmatrix('eu.csv', 'DecimalSeparator', 'e')", "Error at column 42: 'DecimalSeparator' takes one character",
+         "mexhost:readmatrix:badDecimalSeparator"},
+        {"readmatrix('eu.csv', 'NumHeaderLines', 1.5)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
+        {"readmatrix('eu.csv', 'NumHeaderLines', -1)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
+        {"writematrix(1, 'out.xlsx')",
+         "Error at column 16: writematrix writes delimited text: name the file .csv, .txt or .dat, or pass 'FileType', "
+         "'text' ('.xlsx' is not one of them)\n", "mexhost:writematrix:fileType"},
+        {"writematrix(1, 'out')", "Error at column 16: writematrix writes delimited text", "mexhost:writematrix:fileType"},
+        {"writematrix({1}, 'out.csv')",
+         "Error at column 13: writematrix writes real full numeric or logical arrays here, not cell ones\n",
+         "mexhost:writematrix:badArray"},
+        {"writematrix('ab', 'out.csv')", "Error at column 13: writematrix writes real full numeric or logical arrays",
+         "mexhost:writematrix:badArray"},
+        {"writematrix(1+2i, 'out.csv')", "Error at column 13: writematrix writes real full numeric or logical arrays here, "
+         "not complex double ones\n", "mexhost:writematrix:badArray"},
+        {"writematrix(1)", "Error at column 1: writematrix takes the array and the name of the file",
+         "mexhost:writematrix:nameValue"},
+        {"writematrix(1, 'out.csv', 'WriteMode', 'add')", "Error at column 40: 'WriteMode' takes 'overwrite' or 'append'",
+         "mexhost:writematrix:badWriteMode"},
+        {"writematrix(1, 'out.csv', 'Delimiter', '.')", "Error at column 40: 'Delimiter' takes",
+         "mexhost:writematrix:badDelimiter"},
+        {"writematrix(1, 'no/such/folder/out.csv')",
+         "Error at column 1: Unable to open file 'no/such/folder/out.csv' for writing: ", "mexhost:writematrix:cannotOpen"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.statement);
+        const Outcome r = mexhost(std::string("\"") + f.statement + "\"", cd);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(f.err, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\n(identifier: " + std::string(f.identifier) + ")\n"), std::string::npos) << r.err;
+    }
+    // writematrix gives no value: asked for one, it writes nothing
+    std::filesystem::remove(dir + "/none.csv");
+    for (const char* statement : {"x = writematrix(1, 'none.csv')", "y = [writematrix(1, 'none.csv')]"}) {
+        SCOPED_TRACE(statement);
+        const Outcome r = mexhost(std::string("\"") + statement + "\"", cd);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Too many output arguments."), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/none.csv"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Names that are host code on the search path, not plug-ins, say so.
+TEST(MexhostCli, AClassOrAFunctionInHostCodeIsNamedAsSuch)
+{
+    const std::string toolbox = NUMTBX_TOOLBOX_DIR;
+    const Outcome cls = mexhost("--path '" + toolbox + "' 'p = lowdiscset(3)'");
+    EXPECT_EQ(cls.status, 1);
+    EXPECT_EQ(cls.err, "Error using lowdiscset\n'lowdiscset' is a class written in the host language (" + toolbox +
+                           "/@lowdiscset): mexhost runs MEX files only and cannot construct it; use it in MATLAB or "
+                           "Octave.\n(identifier: mexhost:classNotSupported)\n");
+    const Outcome fn = mexhost("--path '" + toolbox + "' 'pairstatsTiled(1, 1)'");
+    EXPECT_EQ(fn.status, 1);
+    EXPECT_EQ(fn.err, "Error using pairstatsTiled\n'pairstatsTiled' is a function written in the host language (" +
+                          toolbox + "/pairstatsTiled.m): mexhost runs MEX files only; use it in MATLAB or Octave.\n"
+                          "(identifier: mexhost:hostCodeNotSupported)\n");
+    // the class's private plug-ins are still called
+    const Outcome priv = mexhost("--path '" + toolbox + "' 'bitrevOrder(3)'");
+    EXPECT_EQ(priv.status, 0) << priv.err;
+}
+
 // A file with NUL bytes in its first block is no text: refused there, so
 // that a device with no end (/dev/zero) is refused as promptly as a small
 // file; the timeout only bounds a run that would otherwise not end.
@@ -358,6 +477,19 @@ TEST(MexhostCli, OptionsAndTheirFaults)
         {"--memory-limit 1000000 'x = zeros(1000);'", 1, nullptr, "Out of memory."},
         {"--memory-limit 1000000 'bitrevOrder(131072)'", 1, nullptr, "Out of memory."},
         {"--memory-limit=100000000 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        // K, M, G, T are binary multiples: zeros(1000) takes 8,000,000 bytes,
+        // more than 7 * 2^20 and less than 8 * 2^20 (decimal 8M would not hold it)
+        {"--memory-limit 7M 'x = zeros(1000);'", 1, nullptr, "Out of memory."},
+        {"--memory-limit 8M 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        {"--memory-limit=7813k 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        {"--memory-limit 7812K 'x = zeros(1000);'", 1, nullptr, "Out of memory."},
+        {"--memory-limit 2G 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        {"--memory-limit 1t 'x = zeros(1000); numel(x)'", 0, "1000000", nullptr},
+        {"--memory-limit M 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        {"--memory-limit 0G 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        {"--memory-limit 2GB 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        {"--memory-limit 1.5G 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},
+        {"--memory-limit 17179869184G 'f'", 2, nullptr, "--memory-limit needs a number of bytes"},  // 2^64 bytes
         // every call reports what it made and what it left unreachable:
         // dropArrays makes 5 arrays it drops and a cell holding one
         {"--json --path '" + fixtures + "' \"misbehave('dropArrays')\"", 0, "\"arrays_created\": 7, \"arrays_leaked\": 5}",

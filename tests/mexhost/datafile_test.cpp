@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ uint64_t D(double v)
 }
 
 const uint64_t NAN_BITS = 0xfff8000000000000ull;  // the host's NaN
+const uint64_t NEG_ZERO_BITS = 0x8000000000000000ull;
 
 std::string write_temp(const std::string& name, const std::string& text)
 {
@@ -167,6 +169,208 @@ TEST(ReadMatrix, QuotedRecordsReadInPartsAreTheSameMatrix)
             if (D(v[stray + i]) != NAN_BITS || v[m + stray + i] != static_cast<double>(i)) ++wrong;
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// A quoted field whose quote never closes would take every line after it
+// as its text: the file is refused, with the line the quote opens on
+// (lines end in LF, CR LF or a lone CR; a line break inside a closed
+// quoted field is a line too).
+TEST(ReadMatrix, AQuoteThatDoesNotCloseIsRefusedWithItsLine)
+{
+    const struct {
+        const char* text;
+        size_t line;
+    } table[] = {
+        {"name,\"unit\n1,2\n3,4\n", 1},     // in the header: no row would be left
+        {"1,2\n3,\"4\n5,6\n7,8\n", 2},     // in the data: the rows after it would be lost
+        {"1,\"2\n3,4\n", 1},                // in the first data row
+        {"x,y\r\n1,2\r\n3, \"4\r\n", 3},    // after blanks, CR LF line ends
+        {"x,y\r1,2\r3,\"4\r", 3},            // lone CR line ends
+        {"\"a\nb\",1\n2,3\n4,\"5\n", 4},     // past a quoted field with a line break in it
+        {"1 2\n3 \"4 5\n", 2},               // blank-delimited
+        {"1;2\n\"3;4\"\"\n", 2},             // a doubled quote is no closing one
+    };
+    int k = 0;
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.text);
+        const std::string path = write_temp("unclosed" + std::to_string(k++) + ".csv", c.text);
+        try {
+            mexhost::read_matrix_file(path);
+            ADD_FAILURE() << "no error";
+        } catch (const mexhost::DataFileError& e) {
+            EXPECT_EQ(e.message, "readmatrix cannot read '" + path + "': the quoted field that opens on line " +
+                                     std::to_string(c.line) + " has no closing quote.");
+            EXPECT_EQ(e.identifier, "mexhost:readmatrix:unclosedQuote");
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// The same in a file read by several threads: a quote that does not close
+// early in the file (met while the parts are found) or in the last part
+// (met by that part's thread) is refused as the serial reader refuses it.
+TEST(ReadMatrix, AQuoteThatDoesNotCloseIsRefusedInALargeFile)
+{
+    const size_t rows = 500000;  // some 6 MB
+    for (const size_t at : {size_t(10), rows / 2, rows - 2}) {
+        SCOPED_TRACE(at);
+        std::string text = "x,y\n";
+        for (size_t i = 0; i < rows; ++i) text += (i == at ? "\"" : "") + std::to_string(i) + ",1.25\n";
+        const std::string path = write_temp("unclosed_large.csv", text);
+        try {
+            mexhost::read_matrix_file(path);
+            ADD_FAILURE() << "no error";
+        } catch (const mexhost::DataFileError& e) {
+            EXPECT_NE(e.message.find("opens on line " + std::to_string(at + 2) + " has"), std::string::npos) << e.message;
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// readmatrix's name-value options: a delimiter given, a decimal separator
+// other than '.', and a count of header lines that replaces the search for
+// the first line with a number.
+TEST(ReadMatrix, OptionsSetTheDelimiterTheDecimalSeparatorAndTheHeader)
+{
+    struct Case {
+        const char* text;
+        char delimiter, decimal;
+        long long header_lines;
+        Layout want;
+    };
+    const Case table[] = {
+        // ';' between fields, ',' in the numbers; found or given
+        {"1,5;2,25\n", ';', ',', -1, {"", 1, 2, {D(1.5), D(2.25)}}},
+        {"1,5;2,25\n", 0, ',', -1, {"", 1, 2, {D(1.5), D(2.25)}}},
+        {"x;y\n-0,1;1e3\n,5;1,5e-1\n", 0, ',', -1, {"", 2, 2, {D(-0.1), D(0.5), D(1000), D(0.15)}}},
+        // with ',' for the point a '.' is no part of a number
+        {"1.5;2,5\n", 0, ',', -1, {"", 1, 2, {NAN_BITS, D(2.5)}}},
+        {"1\t2,5\n", 0, ',', -1, {"", 1, 2, {D(1), D(2.5)}}},
+        // a delimiter given: others are characters of the fields
+        {"1|2,5|3\n", '|', '.', -1, {"", 1, 3, {D(1), NAN_BITS, D(3)}}},
+        {"1,2;3\n", ';', '.', -1, {"", 1, 2, {NAN_BITS, D(3)}}},
+        {"1 2\t3\n", '\t', '.', -1, {"", 1, 2, {NAN_BITS, D(3)}}},
+        {"\"1;2\";3\n", ';', '.', -1, {"", 1, 2, {NAN_BITS, D(3)}}},
+        // header lines skipped by count: a text line after them is a row
+        {"title 1\nx,y\n1,2\n", 0, '.', 1, {"", 2, 2, {NAN_BITS, D(1), NAN_BITS, D(2)}}},
+        {"title 1\nx,y\n1,2\n", 0, '.', 2, {"", 1, 2, {D(1), D(2)}}},
+        {"\xEF\xBB\xBFx,y\r\n1,2\r\n", 0, '.', 0, {"", 2, 2, {NAN_BITS, D(1), NAN_BITS, D(2)}}},
+        {"a\rb\r\n1;2\r", 0, '.', 2, {"", 1, 2, {D(1), D(2)}}},
+        {"1,2\n3,4\n", 0, '.', 5, {"", 0, 0, {}}},
+    };
+    int k = 0;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.text);
+        const std::string path = write_temp("options" + std::to_string(k++) + ".csv", c.text);
+        mexhost::ReadOptions o;
+        o.delimiter = c.delimiter;
+        o.decimal_separator = c.decimal;
+        o.header_lines = c.header_lines;
+        expect_matrix(mexhost::read_matrix_file(path, o).get(), c.want);
+        std::remove(path.c_str());
+    }
+}
+
+std::string written(const mxArray* a, const mexhost::WriteOptions& o = mexhost::WriteOptions())
+{
+    const std::string path = testing::TempDir() + "mexhost_datafile_written.csv";
+    mexhost::write_matrix_file(path, a, o);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+    std::fclose(f);
+    std::remove(path.c_str());
+    return text;
+}
+
+template <class T>
+standin::ArrayPtr array_of(mxClassID cls, size_t m, size_t n, const std::vector<T>& column_major)
+{
+    standin::ArrayPtr a(standin::create_numeric(cls, m, n, false));
+    if (!column_major.empty()) std::memcpy(mxGetData(a.get()), column_major.data(), column_major.size() * sizeof(T));
+    return a;
+}
+
+// writematrix writes each double as the shortest decimal that reads back
+// as it, the specials in the host's words, each other class in its own
+// form, a line per row.
+TEST(WriteMatrix, EachValueIsItsShortestDecimal)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const standin::ArrayPtr d = array_of<double>(
+        mxDOUBLE_CLASS, 2, 5,
+        {0.1, -0.0, std::numeric_limits<double>::quiet_NaN(), -inf, 5e-324, 1.7976931348623157e308, 1e21, 1e-7,
+         123456789012345680.0, 0.30000000000000004});
+    EXPECT_EQ(written(d.get()), "0.1,NaN,5e-324,1e+21,123456789012345680\n"
+                                "-0,-Inf,1.7976931348623157e+308,1e-07,0.30000000000000004\n");
+    mexhost::WriteOptions tab;
+    tab.delimiter = '\t';
+    EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 1, 2, {inf, 2.5}).get(), tab), "Inf\t2.5\n");
+    // a single as its own shortest decimal (read back as a double, 0.1 is
+    // the double nearest 0.1, not the single's value)
+    EXPECT_EQ(written(array_of<float>(mxSINGLE_CLASS, 1, 4, {0.1f, -0.0f, 3.4028235e38f, 1e-45f}).get()),
+              "0.1,-0,3.4028235e+38,1e-45\n");
+    EXPECT_EQ(written(array_of<int64_t>(mxINT64_CLASS, 1, 2, {INT64_MIN, INT64_MAX}).get()),
+              "-9223372036854775808,9223372036854775807\n");
+    EXPECT_EQ(written(array_of<uint64_t>(mxUINT64_CLASS, 1, 1, {UINT64_MAX}).get()), "18446744073709551615\n");
+    EXPECT_EQ(written(array_of<int8_t>(mxINT8_CLASS, 2, 1, {-128, 127}).get()), "-128\n127\n");
+    EXPECT_EQ(written(array_of<uint8_t>(mxLOGICAL_CLASS, 1, 2, {1, 0}).get()), "1,0\n");
+    // an empty array is an empty file, whatever its shape
+    EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 3, 0, {}).get()), "");
+    EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 0, 3, {}).get()), "");
+}
+
+// The round trip over doubles of every kind: random bit patterns (every
+// exponent, subnormals, both signs) and the edges, written and read back.
+// NaN comes back as the host's NaN, whatever its payload was.
+TEST(WriteMatrix, ReadmatrixGivesEveryDoubleBackToTheBit)
+{
+    const size_t m = 20000, n = 5;
+    std::vector<double> v(m * n);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (double& x : v) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;  // a 64-bit LCG, seeded
+        const uint64_t b = state ^ (state >> 29);
+        std::memcpy(&x, &b, sizeof x);
+    }
+    const uint64_t edges[] = {0, NEG_ZERO_BITS, 1, 0x000fffffffffffffull, 0x0010000000000000ull, 0x7fefffffffffffffull,
+                              0x7ff0000000000000ull, 0xfff0000000000000ull, 0x7ff8000000000001ull, 0x3fb999999999999aull};
+    for (size_t k = 0; k < sizeof edges / sizeof edges[0]; ++k) std::memcpy(&v[k], &edges[k], sizeof(double));
+    const standin::ArrayPtr a = array_of<double>(mxDOUBLE_CLASS, m, n, v);
+    const std::string path = testing::TempDir() + "mexhost_datafile_roundtrip.csv";
+    mexhost::write_matrix_file(path, a.get(), mexhost::WriteOptions());
+    const standin::ArrayPtr back = mexhost::read_matrix_file(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(mxGetM(back.get()), m);
+    ASSERT_EQ(mxGetN(back.get()), n);
+    size_t wrong = 0;
+    for (size_t i = 0; i < m * n; ++i) {
+        const uint64_t want = v[i] != v[i] ? NAN_BITS : D(v[i]);
+        if (D(mxGetPr(back.get())[i]) != want && ++wrong <= 5)
+            ADD_FAILURE() << "element " << i << ": wrote " << std::hex << D(v[i]) << ", read " << D(mxGetPr(back.get())[i]);
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(WriteMatrix, AFileThatCannotBeWrittenIsNamed)
+{
+    const standin::ArrayPtr a = array_of<double>(mxDOUBLE_CLASS, 1, 1, {1});
+    const std::string path = testing::TempDir() + "no_such_folder_here/out.csv";
+    try {
+        mexhost::write_matrix_file(path, a.get(), mexhost::WriteOptions());
+        ADD_FAILURE() << "no error";
+    } catch (const mexhost::DataFileError& e) {
+        EXPECT_EQ(e.message.rfind("Unable to open file '" + path + "' for writing: ", 0), 0u) << e.message;
+        EXPECT_EQ(e.identifier, "mexhost:writematrix:cannotOpen");
+    }
+    // appending adds rows after what the file holds
+    const std::string file = write_temp("append.csv", "1,2\n");
+    mexhost::WriteOptions append;
+    append.append = true;
+    mexhost::write_matrix_file(file, array_of<double>(mxDOUBLE_CLASS, 1, 2, {3, 4}).get(), append);
+    expect_matrix(mexhost::read_matrix_file(file).get(), {"", 2, 2, {D(1), D(3), D(2), D(4)}});
+    std::remove(file.c_str());
 }
 
 TEST(ReadMatrix, Utf16WithAByteOrderMarkIsRead)

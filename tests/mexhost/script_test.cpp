@@ -321,7 +321,7 @@ TEST(ScriptError, PluginErrorsNameTheFunctionAndThePlace)
 
     const Ran missing = run("y = nosuchname + 1");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("Unrecognized function 'nosuchname'"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.rfind("Unrecognized function or variable 'nosuchname'. No nosuchname", 0), 0u) << missing.err;
     EXPECT_NE(missing.err.find("t.m:1:5"), std::string::npos) << missing.err;
 }
 
@@ -378,7 +378,23 @@ TEST(ScriptRead, FaultsGiveLineAndColumn)
         {"x = end", 1, 5, "keyword"},
         {"if = 2", 1, 1, "keyword"},
         {"[a, 1] = f(2)", 1, 5, "expected an output name"},
-        {"x = 1 == 2", 1, 7, "unexpected text"},
+        // an operator of the host that mexhost does not have is named
+        {"x = 2 * 3", 1, 7, "mexhost has no operator '*': its only operators are +, -, : and the transposes ' and .'"},
+        {"x = 1 == 2", 1, 7, "no operator '=='"},
+        {"x = 1 ~= 2", 1, 7, "no operator '~='"},
+        {"x = [1 2].^2", 1, 10, "no operator '.^'"},
+        {"x = 2.*3", 1, 6, "no operator '.*'"},
+        {"x = [1 .* 2]", 1, 8, "no operator '.*'"},
+        {"x = [1 *2]", 1, 8, "no operator '*'"},
+        {"x = f(1 < 2)", 1, 9, "no operator '<'"},
+        {"x = (1 | 2)", 1, 8, "no operator '|'"},
+        {"x = 3\\2", 1, 6, "no operator '\\'"},
+        {"x = ~true", 1, 5, "no operator '~'"},
+        {"[a, b] = size(1) / 2", 1, 18, "no operator '/'"},
+        // where a value must start, a binary operator is a value missing
+        {"x = 1 + * 2", 1, 9, "expected a value"},
+        {"x = ^2", 1, 5, "expected a value"},
+        {"x = a.b", 1, 6, "unexpected text"},
         {"x = \"s\"", 1, 5, "double-quoted"},
         {"x = 1\n\n\xc3\xa9 = 2", 3, 1, "expected a value"},
         {"x = '\xc3\xa9'; y = (", 1, 15, "expected a value"},
