@@ -1,6 +1,7 @@
 #!/bin/sh
 # mexhost.exe under wine: a script with readmatrix gives the same JSON as the
-# Linux mexhost, a script file carries a call past the 32 K command line,
+# Linux mexhost, so do writematrix and readmatrix's options, a fresh prefix
+# made as the README says runs quietly, a script file carries a call past the 32 K command line,
 # arguments arrive as UTF-8, --isolate reports a crash as the call's error,
 # plug-ins load from a folder whose name is not ASCII, and each misuse of the
 # host is reported as on Linux.
@@ -29,6 +30,38 @@ END
 (cd "$DIR" && "$WINE" "$EXE" --json -f analysis.m >wine.json 2>&1)
 check "the script gives the same documents" 'cmp -s "$DIR/linux.json" "$DIR/wine.json" && [ -s "$DIR/wine.json" ]'
 [ "$failed" = 0 ] || { echo "linux:"; cat "$DIR/linux.json"; echo "wine:"; cat "$DIR/wine.json"; }
+
+# writematrix and readmatrix's options: the same file and the same bits as
+# on Linux; a quote that never closes is refused as there.
+printf '1,5;2,25\n' >"$DIR/eu.csv"
+printf 'name,"unit\n1,2\n' >"$DIR/unit.csv"
+cat >"$DIR/files.m" <<'END'
+A = [0.1 -0 NaN; Inf -Inf 5e-324; 1e300 pi 123456789012345680];
+writematrix(A, 'out.csv');
+B = readmatrix('out.csv')
+readmatrix('eu.csv', 'Delimiter', ';', 'DecimalSeparator', ',')
+readmatrix('unit.csv')
+END
+(cd "$DIR" && "$LINUX" --json --keep-going -f files.m >files_linux.json 2>&1; mv out.csv out_linux.csv)
+(cd "$DIR" && "$WINE" "$EXE" --json --keep-going -f files.m >files_wine.json 2>&1)
+check "writematrix and readmatrix give the same documents and file" \
+  'cmp -s "$DIR/files_linux.json" "$DIR/files_wine.json" && cmp -s "$DIR/out_linux.csv" "$DIR/out.csv" &&
+   grep -q "unclosedQuote" "$DIR/files_wine.json"'
+[ "$failed" = 0 ] || { echo "linux:"; cat "$DIR/files_linux.json"; echo "wine:"; cat "$DIR/files_wine.json"; }
+
+# A prefix of its own, made as the README says (wineboot first, its output
+# discarded): the first run in it prints only what mexhost.exe prints.
+if WINEPREFIX="$DIR/prefix" "$WINE" wineboot --init >/dev/null 2>&1; then
+  out=$(WINEPREFIX="$DIR/prefix" "$WINE" "$EXE" 'x = 1' 2>"$DIR/fresh.err")
+  check "the first run in a fresh prefix prints nothing of wine's" \
+    '[ ! -s "$DIR/fresh.err" ] && [ "$out" = "$(printf "x =\n\n     1")" ]'
+  [ "$failed" = 0 ] || cat "$DIR/fresh.err"
+  server=$(dirname "$WINE")/wineserver
+  [ -x "$server" ] || server=$(command -v wineserver || true)
+  [ -z "$server" ] || WINEPREFIX="$DIR/prefix" "$server" -k 2>/dev/null || true
+else
+  check "wineboot makes a fresh prefix" false
+fi
 
 awk 'BEGIN { printf "x = ["; for (i = 0; i < 20000; i++) printf "1 "; print "]; numel(x)" }' >"$DIR/long.m"
 out=$("$WINE" "$EXE" -f "$DIR/long.m" 2>&1)
