@@ -45,7 +45,14 @@ const char* const OWN[] = {"zeros", "ones", "true", "false", "cell", "complex", 
 const char* const PLUGINS[] = {"pairstat", "tailt", "lanczoslog", "frontfactor", "contfrac", "rsignif", "bitrevOrder"};
 const char* const FILES[] = {"quoted.csv", "ragged.csv", "utf16.csv", "utf16_bare.csv", "nul.csv", "exponents.csv",
                              "wide.csv", "empty.csv", "header.csv", "crlf.csv", "semicolons.csv", "folder.csv",
-                             "numbers.txt", "missing.csv", "unterminated.csv"};
+                             "numbers.txt", "missing.csv", "unterminated.csv", "decimal.csv", "written.csv"};
+// readmatrix's and writematrix's name-value pairs, some of them refused.
+const char* const READ_OPTIONS[] = {", 'Delimiter', ';'", ", 'delimiter', 'tab'", ", 'Delimiter', ' '",
+                                    ", 'DecimalSeparator', ','", ", 'NumHeaderLines', 1", ", 'NumHeaderLines', 0",
+                                    ", 'NumHeaderLines', 1e300", ", 'Delimiter', ','", ", 'Range', 'A1'",
+                                    ", 'Delimiter'", ", 'DecimalSeparator', '\"'", ", 'Delimiter', '|'"};
+const char* const WRITE_OPTIONS[] = {"", "", ", 'Delimiter', ';'", ", 'Delimiter', 'tab'", ", 'WriteMode', 'append'",
+                                     ", 'FileType', 'text'", ", 'WriteMode'", ", 'Delimiter', 'x'"};
 
 // The data files the scripts read, in the working folder.
 void write_data_files()
@@ -68,6 +75,7 @@ void write_data_files()
     put("semicolons.csv", "1;2;3\n4;;6\n");
     put("numbers.txt", "1 2 % comment\n3 4\n");
     put("unterminated.csv", "1,\"2\n3,4\n");
+    put("decimal.csv", "x;y\n1,5;-2,25e1\n\"3,5\";4.5\n");
     std::filesystem::create_directories("folder.csv");
 }
 
@@ -108,7 +116,8 @@ private:
             for (int n = pick(1, 3), j = 0; j < n; ++j) outs += std::string(j ? ", " : "") + (chance(0.2) ? "~" : pick_of(NAMES));
             return outs + "] = " + (chance(0.5) ? "size(" + expr(3) + ")" : call(3));
         }
-        if (k < 7) return call(MAX_DEPTH);
+        if (k < 7) return chance(0.2) ? "writematrix(" + expr(3) + ", 'written.csv'" + pick_of(WRITE_OPTIONS) + ")"
+                                      : call(MAX_DEPTH);
         return expr(MAX_DEPTH);
     }
 
@@ -180,7 +189,10 @@ private:
             return s + ")";
         }
         case 8: return std::string(pick_of(NAMES)) + "(" + subscript(depth) + (chance(0.4) ? ", " + subscript(depth) : "") + ")";
-        case 9: return std::string(pick_of({"readmatrix", "load"})) + "('" + pick_of(FILES) + "')";
+        case 9:
+            if (chance(0.5)) return std::string("load('") + pick_of(FILES) + "')";
+            return std::string("readmatrix('") + pick_of(FILES) + "'" + (chance(0.5) ? pick_of(READ_OPTIONS) : "") +
+                   (chance(0.3) ? pick_of(READ_OPTIONS) : "") + ")";
         case 10: return "(" + expr(depth - 1) + ")";
         case 11: return call(depth - 1);
         default: return "x(" + expr(depth - 1) + ")";
@@ -221,6 +233,9 @@ struct Run {
 
 Run run(standin::Loader& loader, const std::string& text, bool json)
 {
+    // Each run starts with no file written, so that a second run reads what
+    // the first did.
+    std::remove("written.csv");
     Run r;
     mexhost::Source source{"s.m", text, {}};
     try {
