@@ -58,8 +58,8 @@ inline bool is_real_full_double(const mxArray* a)
 
 // Anything else would be read as doubles that it does not hold, or, for a
 // complex array, by its real part alone. Called after a plug-in's own checks,
-// before its first output exists.
-inline void check_full_double(int nrhs, const mxArray* prhs[])
+// before its first output exists; `identifier` is numtbx:NAME:NotRealDouble.
+inline void check_full_double(int nrhs, const mxArray* prhs[], const char* identifier)
 {
     static const char* const texts[] = {
         "The first input is not a real full double array!",
@@ -67,7 +67,7 @@ inline void check_full_double(int nrhs, const mxArray* prhs[])
         "The third input is not a real full double array!",
     };
     for (int i = 0; i < nrhs && i < 3; ++i)
-        check(is_real_full_double(prhs[i]), texts[i]);
+        check(is_real_full_double(prhs[i]), identifier, texts[i]);
 }
 
 // The scalar argument: the first element of the real double data.

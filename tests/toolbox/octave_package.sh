@@ -32,6 +32,7 @@ case "$mode" in
     source_dir=$(ls -d "$place"/numtbx-*)
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
     [ -f "$place/toolbox/pairstatsTiled.m" ] || { echo "FAIL: numtbx_build wrote no pairstatsTiled.m"; exit 1; }
+    sh "$here/shipped_docs.sh" "numtbx_build output" "$place/toolbox" "$place/toolbox" || exit 1
     run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases', 'numtbx_build output'))"
     ;;
 esac
