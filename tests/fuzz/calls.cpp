@@ -397,13 +397,6 @@ bool empty(const mxArray* a)
     return mxGetNumberOfElements(a) == 0;
 }
 
-ArrayPtr scalar(double v)
-{
-    ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
-    mxGetPr(a.get())[0] = v;
-    return a;
-}
-
 double first(const mxArray* a)
 {
     return mxGetPr(a)[0];
