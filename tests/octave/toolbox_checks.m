@@ -3,7 +3,7 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, @lookfor_finds_h1, @help_files_name_the_folder, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, @lookfor_finds_h1, @help_files_name_the_folder, @plugins_run_not_help, @elementwise_nd, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors, ...
           @stratified, @scrambled_seeds, @offset_rows, @properties_and_disp, @large_dimension};
 end
@@ -252,6 +252,26 @@ for name = {'bitrevOrder', 'radicalInverse', 'scrambleOrder'}
 end
 ok = isempty(problems);
 what = ['help files of missing and private plug-ins: ' strjoin(problems, '; ')];
+end
+
+function [ok, what] = elementwise_nd()
+% Octave's arrays may have more than two dimensions: an elementwise output
+% takes all of them, each element the bits of the scalar call, and a
+% different third dimension is a size mismatch.
+x = reshape([0.5 1 2.5 10 -1 NaN 1e-6 100], 2, 2, 2);
+y = lanczoslog(x);
+[t, z] = rsignif(reshape(linspace(-0.9, 0.9, 8), 2, 1, 4), 10, 1e-20);
+ok = isequal(size(y), [2 2 2]) && isequal(size(t), [2 1 4]) && isequal(size(z), [2 1 4]);
+for k = 1:numel(x)
+    ok = ok && strcmp(num2hex(y(k)), num2hex(lanczoslog(x(k))));
+end
+try
+    tailt(ones(2, 2, 2), ones(2, 2, 3));
+    ok = false;
+catch err
+    ok = ok && strcmp(err.identifier, 'numtbx:tailt:SizeMismatch');
+end
+what = 'elementwise over arrays of three dimensions';
 end
 
 function [ok, what] = plugins_run_not_help()
