@@ -12,7 +12,7 @@ enum { OUT_ROW = 0 };
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    // The messages are fixed texts that callers match, "numtbx:pairstat:NumInputs", "Three input!" too.
+    // The messages are fixed texts that callers match, "Three input!" too.
     gate::check(nrhs == IN_COUNT, "numtbx:pairstat:NumInputs", "Three input!");
     gate::check(!mxIsEmpty(prhs[IN_X]), "numtbx:pairstat:EmptyInput", "The first is empty!");
     gate::check(!mxIsEmpty(prhs[IN_Y]), "numtbx:pairstat:EmptyInput", "The second is empty!");
