@@ -26,22 +26,11 @@
 
 namespace gate {
 
-[[noreturn]] inline void fail(const char* text)
-{
-    mexErrMsgTxt(text);
-    std::abort();  // not reached: the error exit never returns
-}
-
 // The identified error exit: `identifier` is "numtbx:NAME:ID".
 [[noreturn]] inline void fail(const char* identifier, const char* text)
 {
     mexErrMsgIdAndTxt(identifier, "%s", text);
     std::abort();  // not reached: the error exit never returns
-}
-
-inline void check(bool ok, const char* text)
-{
-    if (!ok) fail(text);
 }
 
 inline void check(bool ok, const char* identifier, const char* text)
@@ -86,13 +75,6 @@ inline mxArray* new_filled_matrix(size_t m, size_t n)
 #else
     return mxCreateDoubleMatrix(m, n, mxREAL);
 #endif
-}
-
-// A new 1-by-1 real double matrix in `slot`; returns its element.
-inline double* new_scalar(mxArray** slot)
-{
-    *slot = mxCreateDoubleMatrix(1, 1, mxREAL);
-    return mxGetPr(*slot);
 }
 
 // Two arrays of one size: every dimension on Octave (its arrays may have
