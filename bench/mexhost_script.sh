@@ -19,8 +19,7 @@ cat >calls.m <<'END'
 d = readmatrix('big.csv');
 x = d(:, 1); y = d(:, 2); df = numel(x) - 2;
 r = pairstat(x, y, df);
-p = tailt(r(3), df);
-[t, z] = rsignif(r(1), df, 1e-20);
+q = tprob(r(3), df);
 END
 now() { date +%s.%N; }
 best() {  # the least of three runs of "$@", in seconds
@@ -37,7 +36,7 @@ read=$(best "$MEXHOST" -f read.m)
 calls=$(best "$MEXHOST" -f calls.m)
 awk -v n="$size" -v c="$copy" -v r="$read" -v a="$calls" 'BEGIN {
     printf "mexhost readmatrix, 10^6 rows x 2 (%.1f MB): %.3f s, %.0f MB/s; cat: %.0f MB/s; ratio %.1f\n", n / 1e6, r, n / 1e6 / r, n / 1e6 / c, r / c
-    printf "mexhost pairstat + tailt + rsignif past the read: %.3f s\n", a - r
+    printf "mexhost subscripts + pairstat + tprob past the read: %.3f s\n", a - r
 }'
 # Rows that keep getting wider (row k holds k fields) against the same rows
 # narrowing: a reader that widens what it has read for each wider row is

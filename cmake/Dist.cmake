@@ -6,6 +6,9 @@
 #   numtbx-VERSION-toolbox/toolbox-octave/   Octave (.mex)
 #   numtbx-VERSION-toolbox/README.md, LICENSE, doc/accuracy.md, doc/accuracy/
 #
+# README.md is the users' guide (installing, a first analysis, the functions);
+# the developers' material stays in docs/ of the source tree.
+#
 # Each folder holds the files the build records for it
 # (numtbx_toolbox_files), so the archive needs the Octave and the Windows
 # builds.

@@ -13,15 +13,16 @@ enum { OUT_ROW = 0 };
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     // The messages are fixed texts that callers match, "Three input!" too.
-    gate::check(nrhs == IN_COUNT, "Three input!");
-    gate::check(!mxIsEmpty(prhs[IN_X]), "The first is empty!");
-    gate::check(!mxIsEmpty(prhs[IN_Y]), "The second is empty!");
-    gate::check(!mxIsEmpty(prhs[IN_DF]), "The third is empty!");
+    gate::check(nrhs == IN_COUNT, "numtbx:pairstat:NumInputs", "Three input!");
+    gate::check(!mxIsEmpty(prhs[IN_X]), "numtbx:pairstat:EmptyInput", "The first is empty!");
+    gate::check(!mxIsEmpty(prhs[IN_Y]), "numtbx:pairstat:EmptyInput", "The second is empty!");
+    gate::check(!mxIsEmpty(prhs[IN_DF]), "numtbx:pairstat:EmptyInput", "The third is empty!");
     // Counts stay 64-bit: series whose counts differ only above 32 bits
     // must not pass as equal.
     const size_t n = mxGetNumberOfElements(prhs[IN_X]);
-    gate::check(n == mxGetNumberOfElements(prhs[IN_Y]), "Two inputs should have the same length!");
-    gate::check_full_double(nrhs, prhs);
+    gate::check(n == mxGetNumberOfElements(prhs[IN_Y]), "numtbx:pairstat:LengthMismatch",
+                "Two inputs should have the same length!");
+    gate::check_full_double(nrhs, prhs, "numtbx:pairstat:NotRealDouble");
 
     plhs[OUT_ROW] = mxCreateDoubleMatrix(1, 3, mxREAL);
     double* row = mxGetPr(plhs[OUT_ROW]);

@@ -1,3 +1,4 @@
+function varargout = pairstat(varargin)
 %PAIRSTAT  Pearson correlation of two series, with Fisher's z and Student's t.
 %   ROW = PAIRSTAT(X, Y, DF) returns one 1-by-3 row ROW = [r z t]:
 %     r  Pearson's correlation coefficient of the series X and Y,
@@ -18,15 +19,19 @@
 %   r = -1 gives finite z and t. A NaN in the data gives NaN throughout; a
 %   negative DF gives t = NaN.
 %
-%   Errors (the call ends with one of these texts, checked in this order):
-%     "Three input!"                                       not exactly three inputs
-%     "The first is empty!"                                X is empty
-%     "The second is empty!"                               Y is empty
-%     "The third is empty!"                                DF is empty
-%     "Two inputs should have the same length!"            numel(X) ~= numel(Y)
-%     "The first input is not a real full double array!"   X is complex, sparse or not double
-%     "The second input is not a real full double array!"  Y is complex, sparse or not double
-%     "The third input is not a real full double array!"   DF is complex, sparse or not double
+%   Errors (the text and its identifier, checked in this order):
+%     "Three input!"                                       numtbx:pairstat:NumInputs
+%         not exactly three inputs
+%     "The first is empty!"                                numtbx:pairstat:EmptyInput
+%     "The second is empty!"                               numtbx:pairstat:EmptyInput
+%     "The third is empty!"                                numtbx:pairstat:EmptyInput
+%         X, Y or DF is empty
+%     "Two inputs should have the same length!"            numtbx:pairstat:LengthMismatch
+%         numel(X) ~= numel(Y)
+%     "The first input is not a real full double array!"   numtbx:pairstat:NotRealDouble
+%     "The second input is not a real full double array!"  numtbx:pairstat:NotRealDouble
+%     "The third input is not a real full double array!"   numtbx:pairstat:NotRealDouble
+%         X, Y or DF is complex, sparse or not double
 %
 %   Accuracy: the means and sums each use one accumulator, added in index
 %   order, and the squares of the data are formed directly, so
@@ -42,8 +47,20 @@
 %     row = pairstat([1 2 3 4], [1 3 2 4], 2)
 %     % row = 0.8000  1.0986  1.8856
 %
-%   See also RSIGNIF, TAILT, CORR.
+%   See also pairstats, rsignif, tprob, tailt, corr.
 
-% The computation is the compiled plug-in pairstat.mexa64 (pairstat.mex in
-% Octave, pairstat.mexw64 on Windows) beside this file; this file holds its
-% help only.
+% The computation is the compiled plug-in pairstat.mexa64 (pairstat.mex in Octave,
+% pairstat.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:pairstat:WrongHost', ['No pairstat.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

@@ -1,4 +1,5 @@
-%PAIRSTATS  Pearson's r, Fisher's z and Student's t of every pair of columns.
+function varargout = pairstats(varargin)
+%PAIRSTATS  Pearson correlation of every pair of columns, with Fisher's z, Student's t and p-values.
 %   R = PAIRSTATS(X, DF) returns the K-by-K matrix R of the K columns of the
 %   n-by-K matrix X: R(i,j) is Pearson's r of X(:,i) and X(:,j).
 %   [R, Z, T] = PAIRSTATS(X, DF) also returns Fisher's z and Student's t of
@@ -48,8 +49,20 @@
 %     R = pairstats(X, 2)
 %     % R(1,2) is 0.8 (one unit below), as pairstat(X(:,1), X(:,2), 2)
 %
-%   See also PAIRSTAT, RSIGNIF, TPROB, TAILT, CORR.
+%   See also pairstat, rsignif, tprob, tailt, corr, pairstatsTiled.
 
-% The computation is the compiled plug-in pairstats.mexa64 (pairstats.mex in
-% Octave, pairstats.mexw64 on Windows) beside this file; this file holds its
-% help only.
+% The computation is the compiled plug-in pairstats.mexa64 (pairstats.mex in Octave,
+% pairstats.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:pairstats:WrongHost', ['No pairstats.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

@@ -1,23 +1,30 @@
+function varargout = tailt(varargin)
 %TAILT  Upper-tail probability of Student's t distribution, approximated.
 %   P = TAILT(T, DF) returns Pr(X > T) for X following Student's t
 %   distribution with DF degrees of freedom, by a closed rational
 %   approximation in |T| and 1/DF (not to full precision). For the exact
 %   tail, to about 1e-16 and down to 1e-300, use TPROB(T, DF).
+%   TAILT works element by element: either argument may be a scalar, which
+%   is used with every element of the other; two arrays must have one size,
+%   and P has that size. Each element has the bits of the scalar call.
 %
 %   Inputs:
-%     T   real full double; only its first element is read.
-%     DF  real full double; only its first element is read.
+%     T   real full double array, not empty.
+%     DF  real full double array, not empty.
 %   Output:
-%     P   1-by-1 double. T = 0 gives 0.5, T = Inf gives 0, T = -Inf gives 1.
+%     P   double array. T = 0 gives 0.5, T = Inf gives 0, T = -Inf gives 1.
 %         DF <= 4 gives the value 99999.99 (no approximation there) whatever
 %         T is; a NaN DF gives NaN.
 %
-%   Errors (the call ends with one of these texts, checked in this order):
-%     "Two inputs!"                                        not exactly two inputs
-%     "t is empty!"                                        T is empty
-%     "df is empty!"                                       DF is empty
-%     "The first input is not a real full double array!"   T is complex, sparse or not double
-%     "The second input is not a real full double array!"  DF is complex, sparse or not double
+%   Errors (the text and its identifier, checked in this order):
+%     "Two inputs!"                                        numtbx:tailt:NumInputs
+%         not exactly two inputs
+%     "t is empty!", "df is empty!"                        numtbx:tailt:EmptyInput
+%         T or DF is empty
+%     "The first input is not a real full double array!"   numtbx:tailt:NotRealDouble
+%     "The second input is not a real full double array!"  numtbx:tailt:NotRealDouble
+%         T or DF is complex, sparse or not double
+%     "The inputs that are not scalars must have one size."  numtbx:tailt:SizeMismatch
 %
 %   Accuracy: an approximation, with an absolute error that depends on DF.
 %   It is worst as DF approaches 4 (about 1.6e-3) and shrinks as DF grows
@@ -29,8 +36,22 @@
 %   Example:
 %     p = tailt(2, 10)
 %     % p = 0.0367
+%     p = tailt([1 2 3], 10)      % one row, DF repeated
 %
-%   See also TPROB, PAIRSTAT, RSIGNIF.
+%   See also tprob, pairstat, rsignif.
 
 % The computation is the compiled plug-in tailt.mexa64 (tailt.mex in Octave,
-% tailt.mexw64 on Windows) beside this file; this file holds its help only.
+% tailt.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:tailt:WrongHost', ['No tailt.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

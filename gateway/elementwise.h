@@ -1,7 +1,8 @@
-// The argument rules of the elementwise plug-ins (ibeta, tprob): each input
-// a real full double array; any of them may be a scalar and the others must
-// have one size, which the output takes. Errors are identified
-// (numtbx:NAME:NotRealDouble, numtbx:NAME:SizeMismatch).
+// The argument rules of the elementwise plug-ins (ibeta, tprob, tailt,
+// lanczoslog, frontfactor, contfrac, rsignif): each input a real full double
+// array; any of them may be a scalar and the others must have one size,
+// which every output takes. Errors are identified (numtbx:NAME:NotRealDouble,
+// numtbx:NAME:SizeMismatch).
 #pragma once
 
 #include <cstddef>
@@ -21,18 +22,11 @@ private:
     size_t step_;
 };
 
-// Checks every input and returns the one whose size the output takes (the
-// first that is not a scalar, else the first). The identifiers are the
-// plug-in's numtbx:NAME:NotRealDouble and numtbx:NAME:SizeMismatch.
-inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const char* not_double_id, const char* size_id)
+// The input whose size the outputs take: the first that is not a scalar,
+// else the first. Any other input that is not a scalar must have its size
+// (`size_id`: numtbx:NAME:SizeMismatch).
+inline const mxArray* common_shape(int nrhs, const mxArray* prhs[], const char* size_id)
 {
-    static const char* const texts[] = {
-        "The first input is not a real full double array.",
-        "The second input is not a real full double array.",
-        "The third input is not a real full double array.",
-    };
-    for (int i = 0; i < nrhs && i < 3; ++i)
-        check(is_real_full_double(prhs[i]), not_double_id, texts[i]);
     const mxArray* shape = prhs[0];
     for (int i = 0; i < nrhs; ++i) {
         if (mxGetNumberOfElements(prhs[i]) != 1) {
@@ -42,8 +36,23 @@ inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const c
     }
     for (int i = 0; i < nrhs; ++i)
         check(mxGetNumberOfElements(prhs[i]) == 1 || same_size(prhs[i], shape), size_id,
-                 "The inputs that are not scalars must have one size.");
+              "The inputs that are not scalars must have one size.");
     return shape;
+}
+
+// Checks every input and returns the one whose size the output takes. The
+// identifiers are the plug-in's numtbx:NAME:NotRealDouble and
+// numtbx:NAME:SizeMismatch.
+inline const mxArray* elementwise_shape(int nrhs, const mxArray* prhs[], const char* not_double_id, const char* size_id)
+{
+    static const char* const texts[] = {
+        "The first input is not a real full double array.",
+        "The second input is not a real full double array.",
+        "The third input is not a real full double array.",
+    };
+    for (int i = 0; i < nrhs && i < 3; ++i)
+        check(is_real_full_double(prhs[i]), not_double_id, texts[i]);
+    return common_shape(nrhs, prhs, size_id);
 }
 
 }  // namespace gate

@@ -26,22 +26,11 @@
 
 namespace gate {
 
-[[noreturn]] inline void fail(const char* text)
-{
-    mexErrMsgTxt(text);
-    std::abort();  // not reached: the error exit never returns
-}
-
 // The identified error exit: `identifier` is "numtbx:NAME:ID".
 [[noreturn]] inline void fail(const char* identifier, const char* text)
 {
     mexErrMsgIdAndTxt(identifier, "%s", text);
     std::abort();  // not reached: the error exit never returns
-}
-
-inline void check(bool ok, const char* text)
-{
-    if (!ok) fail(text);
 }
 
 inline void check(bool ok, const char* identifier, const char* text)
@@ -58,8 +47,8 @@ inline bool is_real_full_double(const mxArray* a)
 
 // Anything else would be read as doubles that it does not hold, or, for a
 // complex array, by its real part alone. Called after a plug-in's own checks,
-// before its first output exists.
-inline void check_full_double(int nrhs, const mxArray* prhs[])
+// before its first output exists; `identifier` is numtbx:NAME:NotRealDouble.
+inline void check_full_double(int nrhs, const mxArray* prhs[], const char* identifier)
 {
     static const char* const texts[] = {
         "The first input is not a real full double array!",
@@ -67,7 +56,7 @@ inline void check_full_double(int nrhs, const mxArray* prhs[])
         "The third input is not a real full double array!",
     };
     for (int i = 0; i < nrhs && i < 3; ++i)
-        check(is_real_full_double(prhs[i]), texts[i]);
+        check(is_real_full_double(prhs[i]), identifier, texts[i]);
 }
 
 // The scalar argument: the first element of the real double data.
@@ -86,13 +75,6 @@ inline mxArray* new_filled_matrix(size_t m, size_t n)
 #else
     return mxCreateDoubleMatrix(m, n, mxREAL);
 #endif
-}
-
-// A new 1-by-1 real double matrix in `slot`; returns its element.
-inline double* new_scalar(mxArray** slot)
-{
-    *slot = mxCreateDoubleMatrix(1, 1, mxREAL);
-    return mxGetPr(*slot);
 }
 
 // Two arrays of one size: every dimension on Octave (its arrays may have

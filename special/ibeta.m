@@ -1,3 +1,4 @@
+function varargout = ibeta(varargin)
 %IBETA  Regularized incomplete beta function, elementwise.
 %   I = IBETA(X, A, B) returns I_X(A, B) = B_X(A, B) / B(A, B), the integral
 %   of t^(A-1) (1 - t)^(B-1) from 0 to X divided by the beta function B(A, B),
@@ -38,7 +39,20 @@
 %     I = ibeta(0.4, 2, 3)                 % 0.5248
 %     I = ibeta([0.1 0.5 0.9], 100, 100)   % one row, shapes repeated
 %
-%   See also TPROB, FRONTFACTOR, CONTFRAC, BETAINC.
+%   See also tprob, frontfactor, contfrac, betainc.
 
 % The computation is the compiled plug-in ibeta.mexa64 (ibeta.mex in Octave,
-% ibeta.mexw64 on Windows) beside this file; this file holds its help only.
+% ibeta.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:ibeta:WrongHost', ['No ibeta.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

@@ -1,16 +1,21 @@
+function varargout = lanczoslog(varargin)
 %LANCZOSLOG  Natural logarithm of the gamma function, Lanczos approximation.
 %   Y = LANCZOSLOG(X) returns ln(Gamma(X)) for X > 0 by the six-term
-%   Lanczos approximation.
+%   Lanczos approximation, element by element: Y has the size of X, and
+%   each element has the bits of the scalar call.
 %
 %   Input:
-%     X  real full double; only its first element is read.
+%     X  real full double array, not empty.
 %   Output:
-%     Y  1-by-1 double.
+%     Y  double array of the size of X.
 %
-%   Errors (the call ends with one of these texts, checked in this order):
-%     "Only input!"                                       not exactly one input
-%     "The first time series is empty!"                   X is empty
-%     "The first input is not a real full double array!"  X is complex, sparse or not double
+%   Errors (the text and its identifier, checked in this order):
+%     "Only input!"                                       numtbx:lanczoslog:NumInputs
+%         not exactly one input
+%     "The first time series is empty!"                   numtbx:lanczoslog:EmptyInput
+%         X is empty
+%     "The first input is not a real full double array!"  numtbx:lanczoslog:NotRealDouble
+%         X is complex, sparse or not double
 %
 %   Accuracy and range:
 %     - within 2e-10 (absolute) of ln(Gamma(X)) for 1e-6 <= X <= 1000; the
@@ -25,9 +30,22 @@
 %   Example:
 %     y = lanczoslog(10)
 %     % y = 12.8018 (ln(9!) = 12.801827...)
+%     y = lanczoslog([1 2 3 4])     % ln of 0!, 1!, 2!, 3!
 %
-%   See also FRONTFACTOR, GAMMALN.
+%   See also frontfactor, gammaln.
 
-% The computation is the compiled plug-in lanczoslog.mexa64 (lanczoslog.mex
-% in Octave, lanczoslog.mexw64 on Windows) beside this file; this file holds
-% its help only.
+% The computation is the compiled plug-in lanczoslog.mexa64 (lanczoslog.mex in Octave,
+% lanczoslog.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:lanczoslog:WrongHost', ['No lanczoslog.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

@@ -1,3 +1,4 @@
+function varargout = tprob(varargin)
 %TPROB  Upper-tail probability of Student's t distribution, elementwise.
 %   P = TPROB(T, DF) returns Pr(T' > T) for T' with Student's t distribution
 %   of DF degrees of freedom, element by element; DF need not be an integer,
@@ -35,7 +36,20 @@
 %     p = tprob(2, 10)                   % 0.0367
 %     p = 2 * tprob(abs([-3 1 2.5]), 5)  % two-sided p-values
 %
-%   See also IBETA, TAILT.
+%   See also ibeta, tailt.
 
 % The computation is the compiled plug-in tprob.mexa64 (tprob.mex in Octave,
-% tprob.mexw64 on Windows) beside this file; this file holds its help only.
+% tprob.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:tprob:WrongHost', ['No tprob.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

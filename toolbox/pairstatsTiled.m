@@ -1,5 +1,5 @@
 function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
-%PAIRSTATSTILED All-pairs statistics of pairstats, run in tiles of columns on parallel workers.
+%PAIRSTATSTILED  Pearson correlation of every pair of columns (pairstats) in tiles, on parallel workers.
 %   R = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, Y, df)

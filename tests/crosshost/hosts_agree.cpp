@@ -47,12 +47,24 @@ std::vector<Call> make_calls(int per_plugin)
     auto u = [&](double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(g() >> 11) * 0x1p-53); };
     std::vector<Call> calls;
     for (int i = 0; i < per_plugin; ++i) {
-        calls.push_back({1, "lanczoslog(" + lit(i % 2 ? std::pow(10.0, u(-6, 6)) : u(0.01, 200)) + ")"});
-        calls.push_back({1, "frontfactor(" + lit(u(0.1, 50)) + ", " + lit(u(0.1, 50)) + ", " + lit(u(0, 1)) + ")"});
-        calls.push_back({1, "contfrac(" + lit(u(0.5, 20)) + ", " + lit(u(0.5, 20)) + ", " + lit(u(0, 1)) + ")"});
-        calls.push_back({1, "tailt(" + lit(u(-10, 10)) + ", " + lit(u(4.5, 200)) + ")"});
+        // The scalar functions work element by element: every other call
+        // gives each argument three elements, or one repeated.
+        const bool rows = i % 2 == 1;
+        auto arg = [&](auto draw) {
+            if (!rows || g() % 3 == 0) return lit(draw());
+            std::vector<double> v(3);
+            for (double& e : v) e = draw();
+            return row(v);
+        };
+        calls.push_back({1, "lanczoslog(" + arg([&] { return i % 4 == 1 ? std::pow(10.0, u(-6, 6)) : u(0.01, 200); }) + ")"});
+        calls.push_back({1, "frontfactor(" + arg([&] { return u(0.1, 50); }) + ", " + arg([&] { return u(0.1, 50); }) + ", " +
+                                arg([&] { return u(0, 1); }) + ")"});
+        calls.push_back({1, "contfrac(" + arg([&] { return u(0.5, 20); }) + ", " + arg([&] { return u(0.5, 20); }) + ", " +
+                                arg([&] { return u(0, 1); }) + ")"});
+        calls.push_back({1, "tailt(" + arg([&] { return u(-10, 10); }) + ", " + arg([&] { return u(4.5, 200); }) + ")"});
         const double tiny[] = {0, 1e-20, 1e-3};
-        calls.push_back({2, "rsignif(" + lit(u(-1, 1)) + ", " + lit(std::floor(u(1, 500))) + ", " + lit(tiny[i % 3]) + ")"});
+        calls.push_back({2, "rsignif(" + arg([&] { return u(-1, 1); }) + ", " + arg([&] { return std::floor(u(1, 500)); }) + ", " +
+                                arg([&] { return tiny[g() % 3]; }) + ")"});
         const int n = 3 + static_cast<int>(g() % 8);
         std::vector<double> x(n), y(n);
         for (int k = 0; k < n; ++k) {

@@ -282,6 +282,12 @@ Call make_call(Choices& c)
             s.n = mxGetN(call.inputs[0].get());
         }
         if (call.name == "pairstat" && i < 2 && c.below(3) == 0) s = {1, 2 + c.below(30)};
+        // The elementwise plug-ins' arguments mostly of the first one's size
+        // or scalars, so that calls get past the size check.
+        if (call.name != "pairstat" && !bits && i > 0 && c.below(3) == 0) {
+            s.m = mxGetM(call.inputs[0].get());
+            s.n = mxGetN(call.inputs[0].get());
+        }
         if (bits && i == 0 && nrhs == 2 && c.below(4)) s = {1, 1};
         call.inputs.emplace_back(make_array(c, input_kind(c), s, bits && i == 0, 0));
     }
@@ -391,13 +397,6 @@ bool empty(const mxArray* a)
     return mxGetNumberOfElements(a) == 0;
 }
 
-ArrayPtr scalar(double v)
-{
-    ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
-    mxGetPr(a.get())[0] = v;
-    return a;
-}
-
 double first(const mxArray* a)
 {
     return mxGetPr(a)[0];
@@ -410,29 +409,71 @@ const char* const NOT_REAL[] = {
 };
 
 // The checks every numeric plug-in makes, in its order: the count, each
-// input's emptiness, then each input's class. Returns true when they pass.
-bool numeric_checks(const std::vector<const mxArray*>& in, int count, const char* count_text,
+// input's emptiness, then each input's class; the errors are identified
+// numtbx:NAME:ID. Returns true when they pass.
+bool numeric_checks(const std::string& name, const std::vector<const mxArray*>& in, int count, const char* count_text,
                     const std::vector<const char*>& empty_texts, bool same_length, Expected& e)
 {
+    const std::string id = "numtbx:" + name + ":";
     if (static_cast<int>(in.size()) != count) {
-        e = error(count_text);
+        e = error(count_text, id + "NumInputs");
         return false;
     }
     for (size_t i = 0; i < in.size(); ++i)
         if (empty(in[i])) {
-            e = error(empty_texts[i]);
+            e = error(empty_texts[i], id + "EmptyInput");
             return false;
         }
     if (same_length && mxGetNumberOfElements(in[0]) != mxGetNumberOfElements(in[1])) {
-        e = error("Two inputs should have the same length!");
+        e = error("Two inputs should have the same length!", id + "LengthMismatch");
         return false;
     }
     for (size_t i = 0; i < in.size(); ++i)
         if (!real_full_double(in[i])) {
-            e = error(NOT_REAL[i]);
+            e = error(NOT_REAL[i], id + "NotRealDouble");
             return false;
         }
     return true;
+}
+
+// The elementwise rule: the inputs that are not scalars have one size, which
+// the outputs take (that of the first non-scalar, else 1-by-1).
+bool common_shape(const std::string& name, const std::vector<const mxArray*>& in, size_t& m, size_t& n, Expected& e)
+{
+    m = n = 1;
+    bool found = false;
+    for (const mxArray* a : in) {
+        if (mxGetNumberOfElements(a) == 1) continue;
+        if (!found) {
+            m = mxGetM(a);
+            n = mxGetN(a);
+            found = true;
+        } else if (mxGetM(a) != m || mxGetN(a) != n) {
+            e = error("The inputs that are not scalars must have one size.", "numtbx:" + name + ":SizeMismatch");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Element i of an input under the elementwise rule: a scalar repeats.
+double element(const mxArray* a, size_t i)
+{
+    return mxGetPr(a)[mxGetNumberOfElements(a) == 1 ? 0 : i];
+}
+
+// The outputs of an elementwise plug-in, each element from `f` on the
+// elements of the inputs.
+template <class F>
+ArrayPtr elementwise(const std::vector<const mxArray*>& in, size_t m, size_t n, F f)
+{
+    ArrayPtr out(standin::create_numeric(mxDOUBLE_CLASS, m, n, false));
+    std::vector<double> args(in.size());
+    for (size_t i = 0; i < m * n; ++i) {
+        for (size_t k = 0; k < in.size(); ++k) args[k] = element(in[k], i);
+        mxGetPr(out.get())[i] = f(args);
+    }
+    return out;
 }
 
 Expected bitrev_model(const std::vector<const mxArray*>& in, bool build)
@@ -493,8 +534,8 @@ Expected model(const Call& call, bool build)
     if (call.name == "bitrevOrder") return bitrev_model(in, build);
     if (call.name == "rsignif" && call.nlhs >= 2) e.filled = 2;
     if (call.name == "pairstat") {
-        if (!numeric_checks(in, 3, "Three input!", {"The first is empty!", "The second is empty!", "The third is empty!"},
-                            true, e))
+        if (!numeric_checks(call.name, in, 3, "Three input!",
+                            {"The first is empty!", "The second is empty!", "The third is empty!"}, true, e))
             return e;
         if (!build) return e;
         const SeriesStats s = series_stats(mxGetPr(in[0]), mxGetPr(in[1]), mxGetNumberOfElements(in[0]), first(in[2]));
@@ -503,33 +544,39 @@ Expected model(const Call& call, bool build)
         mxGetPr(row.get())[1] = s.z;
         mxGetPr(row.get())[2] = s.t;
         e.outputs.push_back(std::move(row));
-    } else if (call.name == "tailt") {
-        if (!numeric_checks(in, 2, "Two inputs!", {"t is empty!", "df is empty!"}, false, e)) return e;
-        if (!build) return e;
-        e.outputs.push_back(scalar(t_upper_tail(first(in[0]), first(in[1]))));
+        return e;
+    }
+    using Args = const std::vector<double>&;
+    size_t m = 1, n = 1;
+    if (call.name == "tailt") {
+        if (!numeric_checks(call.name, in, 2, "Two inputs!", {"t is empty!", "df is empty!"}, false, e) ||
+            !common_shape(call.name, in, m, n, e) || !build)
+            return e;
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return t_upper_tail(v[0], v[1]); }));
     } else if (call.name == "lanczoslog") {
-        if (!numeric_checks(in, 1, "Only input!", {"The first time series is empty!"}, false, e)) return e;
-        if (!build) return e;
-        e.outputs.push_back(scalar(log_gamma(first(in[0]))));
+        if (!numeric_checks(call.name, in, 1, "Only input!", {"The first time series is empty!"}, false, e) ||
+            !common_shape(call.name, in, m, n, e) || !build)
+            return e;
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return log_gamma(v[0]); }));
     } else if (call.name == "frontfactor") {
-        if (!numeric_checks(in, 3, "Three input!",
-                            {"The first input is empty!", "The second input is empty!", "The thrid input is empty!"}, false, e))
+        if (!numeric_checks(call.name, in, 3, "Three input!",
+                            {"The first input is empty!", "The second input is empty!", "The thrid input is empty!"}, false, e) ||
+            !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        if (!build) return e;
-        e.outputs.push_back(scalar(beta_front_factor(first(in[0]), first(in[1]), first(in[2]))));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return beta_front_factor(v[0], v[1], v[2]); }));
     } else if (call.name == "contfrac") {
-        if (!numeric_checks(in, 3, "Three input!",
-                            {"The first input is empty!", "The second input is empty!", "The third input is empty!"}, false, e))
+        if (!numeric_checks(call.name, in, 3, "Three input!",
+                            {"The first input is empty!", "The second input is empty!", "The third input is empty!"}, false, e) ||
+            !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        if (!build) return e;
-        e.outputs.push_back(scalar(beta_cont_frac(first(in[0]), first(in[1]), first(in[2]))));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return beta_cont_frac(v[0], v[1], v[2]); }));
     } else if (call.name == "rsignif") {
-        if (!numeric_checks(in, 3, "You have to input three parameters!", {"r is empty!", "df is empty!", "tiny is empty!"},
-                            false, e))
+        if (!numeric_checks(call.name, in, 3, "You have to input three parameters!", {"r is empty!", "df is empty!", "tiny is empty!"},
+                            false, e) ||
+            !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        if (!build) return e;
-        e.outputs.push_back(scalar(t_of_correlation(first(in[0]), first(in[1]), first(in[2]))));
-        if (call.nlhs >= 2) e.outputs.push_back(scalar(fisher_z(first(in[0]), first(in[2]))));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return t_of_correlation(v[0], v[1], v[2]); }));
+        if (call.nlhs >= 2) e.outputs.push_back(elementwise(in, m, n, [](Args v) { return fisher_z(v[0], v[2]); }));
     }
     return e;
 }

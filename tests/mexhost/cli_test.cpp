@@ -98,9 +98,9 @@ TEST(MexhostCli, JsonOfAnErrorExit)
 {
     const Outcome r = mexhost("--json 'pairstat(1, 2)'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "{\"outputs\": [], \"error\": {\"message\": \"Three input!\", \"identifier\": \"\"}, "
+    EXPECT_EQ(r.out, "{\"outputs\": [], \"error\": {\"message\": \"Three input!\", \"identifier\": \"numtbx:pairstat:NumInputs\"}, "
                      "\"arrays_created\": 0, \"arrays_leaked\": 0}\n");
-    EXPECT_EQ(r.err, "Error using pairstat\nThree input!\n");
+    EXPECT_EQ(r.err, "Error using pairstat\nThree input!\n(identifier: numtbx:pairstat:NumInputs)\n");
 }
 
 TEST(MexhostCli, DisplayFormats)

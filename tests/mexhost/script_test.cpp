@@ -315,7 +315,7 @@ TEST(ScriptError, PluginErrorsNameTheFunctionAndThePlace)
 {
     const Ran r = run("x = 1;\n  r = pairstat(x, 2)\nafter = 1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error using pairstat\nThree input!\nError in t.m:2:7\n");
+    EXPECT_EQ(r.err, "Error using pairstat\nThree input!\n(identifier: numtbx:pairstat:NumInputs)\nError in t.m:2:7\n");
     EXPECT_FALSE(r.vars.count("after"));
     EXPECT_FALSE(r.vars.count("r"));
 

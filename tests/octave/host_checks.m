@@ -30,8 +30,18 @@ ok = isequal(size(first), [1 1]) && exist('ans', 'var') == 1;
 end
 
 function [ok, what] = bitrev_is_private()
+% Outside the class only their help files are found (help bitrevOrder), and
+% a call there ends in an error.
 what = 'bitrevOrder, radicalInverse and scrambleOrder are reachable only through @lowdiscset';
-ok = ~any(ismember([exist('bitrevOrder'), exist('radicalInverse'), exist('scrambleOrder')], [2 3])); %#ok<EXIST>
+ok = ~any([exist('bitrevOrder'), exist('radicalInverse'), exist('scrambleOrder')] == 3); %#ok<EXIST>
+for name = {'bitrevOrder', 'radicalInverse', 'scrambleOrder'}
+    try
+        feval(name{1}, 5);
+        ok = false;
+    catch err
+        ok = ok && strcmp(err.identifier, 'numtbx:lowdiscset:privatePlugin');
+    end
+end
 end
 
 function [ok, what] = lanczoslog_vs_gammaln()

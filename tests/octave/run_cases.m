@@ -84,13 +84,17 @@ if strncmp(expect, 'error: ', 7)
     return;
 end
 if strncmp(expect, 'id: ', 4)
-    want = expect(5:end);
+    % "id: IDENTIFIER" or "id: IDENTIFIER TEXT", TEXT the exact message
+    [want, text] = strtok(expect(5:end), ' ');
+    text = text(2:end);
     if ok
         problem = ['expected the error ' want ', the call returned'];
     elseif ~strcmp(identifier, want)
         problem = ['expected the error ' want ', got ' identifier ' "' message '"'];
     elseif isempty(message)
         problem = ['the error ' want ' has no message'];
+    elseif ~isempty(text) && ~strcmp(strip_prefix(message, fname), text)
+        problem = ['expected the error ' want ' "' text '", got "' message '"'];
     end
     return;
 end

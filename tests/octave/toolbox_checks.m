@@ -3,7 +3,7 @@ function checks = toolbox_checks(cases_dir)
 % plug-ins, the point-set class @lowdiscset against a construction written
 % from the definition of the radical inverse. Each check returns [ok, what];
 % run_checks runs them.
-checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, @lookfor_finds_h1, @plugins_run_not_help, ...
+checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @help_of_class, @cross_references_resolve, @lookfor_finds_h1, @help_files_name_the_folder, @plugins_run_not_help, @elementwise_nd, ...
           @points_exact_values, @points_vs_definition, @permutations_vs_definition, @class_errors, ...
           @stratified, @scrambled_seeds, @offset_rows, @properties_and_disp, @large_dimension};
 end
@@ -15,7 +15,8 @@ end
 function [ok, what] = help_of_plugins(cases_dir)
 % Each help starts with its H1 line, quotes every error text and names every
 % identifier that the shared case table expects of the function, and says
-% how it reads its inputs (the first element; ibeta and tprob elementwise).
+% how it reads its inputs (DF's first element for pairstat and pairstats,
+% the others element by element).
 problems = {};
 for name = public_functions()
     name = name{1}; %#ok<FXSET>
@@ -34,12 +35,12 @@ for name = public_functions()
             problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
         end
     end
-    if any(strcmp(name, {'ibeta', 'tprob'}))
-        if isempty(strfind(text, 'element by element'))
-            problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
+    if any(strcmp(name, {'pairstat', 'pairstats'}))
+        if isempty(strfind(text, 'only its first element'))
+            problems{end + 1} = [name ': help does not say that only the first DF is read']; %#ok<AGROW>
         end
-    elseif isempty(strfind(text, 'only its first element')) && isempty(strfind(text, 'only their first elements'))
-        problems{end + 1} = [name ': help does not say that only first elements are read']; %#ok<AGROW>
+    elseif isempty(strfind(text, 'element by element'))
+        problems{end + 1} = [name ': help does not say it works element by element']; %#ok<AGROW>
     end
 end
 if isempty(strfind(help('pairstat'), 'one 1-by-3 row'))
@@ -59,7 +60,7 @@ for id = expected_errors(fullfile(cases_dir, 'bitrevOrder.tsv'), 'id: ')
         missing{end + 1} = id{1}; %#ok<AGROW>
     end
 end
-ok = strncmp(text, '%BITREVORDER', 12) && isempty(missing);
+ok = ~isempty(regexp(text, '^function varargout = bitrevOrder\(varargin\)\s*\n%BITREVORDER', 'once')) && isempty(missing);
 what = ['help of bitrevOrder, lacking: ' strjoin(missing, ', ')];
 end
 
@@ -75,8 +76,17 @@ while true
         break;
     end
     columns = regexp(regexprep(line, '\r$', ''), '\t', 'split');
-    if numel(columns) >= 2 && strncmp(columns{2}, kind, numel(kind))
+    if numel(columns) < 2
+        continue;
+    end
+    % "id: IDENTIFIER TEXT" names both an identifier and a message.
+    [id, text] = strtok(columns{2}(5:end), ' ');
+    if strncmp(columns{2}, kind, numel(kind)) && strcmp(kind, 'id: ')
+        messages{end + 1} = id; %#ok<AGROW>
+    elseif strncmp(columns{2}, kind, numel(kind))
         messages{end + 1} = columns{2}(numel(kind) + 1:end); %#ok<AGROW>
+    elseif strcmp(kind, 'error: ') && strncmp(columns{2}, 'id: ', 4) && numel(text) > 1
+        messages{end + 1} = text(2:end); %#ok<AGROW>
     end
 end
 fclose(fid);
@@ -184,8 +194,84 @@ for k = 1:size(keywords, 1)
         missing{end + 1} = keywords{k, 1}; %#ok<AGROW>
     end
 end
+% "lookfor correlation" finds every correlation function.
+found = lookfor('correlation');
+for name = {'pairstat', 'pairstats', 'pairstatsTiled', 'rsignif'}
+    if ~any(strcmp(found, name{1}))
+        missing{end + 1} = ['correlation: ' name{1}]; %#ok<AGROW>
+    end
+end
+% Each first sentence, which lookfor shows, is the H1 line alone.
+for name = [public_functions(), {'pairstatsTiled', 'bitrevOrder', 'radicalInverse', 'scrambleOrder'}]
+    if any(get_first_help_sentence(name{1}, 1000) == sprintf('\n'))
+        missing{end + 1} = ['one line: ' name{1}]; %#ok<AGROW>
+    end
+end
 ok = isempty(missing);
 what = ['lookfor finds the H1 line of every function, not of: ' strjoin(missing, ', ')];
+end
+
+function [ok, what] = help_files_name_the_folder()
+% Help files whose plug-in is missing (the folder of another host) say
+% which folder this host needs; the private plug-ins' public help says
+% that they are private.
+problems = {};
+place = tempname();
+mkdir(place);
+cleanup = onCleanup(@() rmdir(place, 's'));
+for name = {'pairstats', 'tailt'}
+    copyfile(which([name{1} '.m']), place);
+end
+addpath(place);
+unpath = onCleanup(@() rmpath(place));
+for name = {'pairstats', 'tailt'}
+    try
+        feval(name{1}, 1, 2);
+        problems{end + 1} = [name{1} ' ran']; %#ok<AGROW>
+    catch err
+        if ~strcmp(err.identifier, ['numtbx:' name{1} ':WrongHost']) || isempty(strfind(err.message, 'toolbox-octave'))
+            problems{end + 1} = [name{1} ': ' err.identifier ' "' err.message '"']; %#ok<AGROW>
+        end
+    end
+end
+clear unpath;
+clear('pairstats', 'tailt');
+for name = {'bitrevOrder', 'radicalInverse', 'scrambleOrder'}
+    text = help(name{1});
+    if ~strncmp(strtrim(text), upper(name{1}), numel(name{1}))
+        problems{end + 1} = ['help ' name{1}]; %#ok<AGROW>
+    end
+    try
+        feval(name{1}, 2);
+        problems{end + 1} = [name{1} ' ran outside the class']; %#ok<AGROW>
+    catch err
+        if ~strcmp(err.identifier, 'numtbx:lowdiscset:privatePlugin')
+            problems{end + 1} = [name{1} ': ' err.identifier ' "' err.message '"']; %#ok<AGROW>
+        end
+    end
+end
+ok = isempty(problems);
+what = ['help files of missing and private plug-ins: ' strjoin(problems, '; ')];
+end
+
+function [ok, what] = elementwise_nd()
+% Octave's arrays may have more than two dimensions: an elementwise output
+% takes all of them, each element the bits of the scalar call, and a
+% different third dimension is a size mismatch.
+x = reshape([0.5 1 2.5 10 -1 NaN 1e-6 100], 2, 2, 2);
+y = lanczoslog(x);
+[t, z] = rsignif(reshape(linspace(-0.9, 0.9, 8), 2, 1, 4), 10, 1e-20);
+ok = isequal(size(y), [2 2 2]) && isequal(size(t), [2 1 4]) && isequal(size(z), [2 1 4]);
+for k = 1:numel(x)
+    ok = ok && strcmp(num2hex(y(k)), num2hex(lanczoslog(x(k))));
+end
+try
+    tailt(ones(2, 2, 2), ones(2, 2, 3));
+    ok = false;
+catch err
+    ok = ok && strcmp(err.identifier, 'numtbx:tailt:SizeMismatch');
+end
+what = 'elementwise over arrays of three dimensions';
 end
 
 function [ok, what] = plugins_run_not_help()

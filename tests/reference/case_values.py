@@ -18,8 +18,9 @@ ibeta and tprob are not fixed to a written order that this script could
 follow; their rows hold the exact value (mpmath's betainc at 60 digits)
 as DECIMAL~TOL: DECIMAL must be the double nearest that value and TOL at
 most 1e-13 of it (the accuracy the functions promise); an exact decimal
-(0, 1, 0.5) must be the value itself. Elementwise rows repeat a scalar
-argument. A returning row of these
+(0, 1, 0.5) must be the value itself. Every plug-in but pairstat and
+pairstats works element by element: a row repeats a scalar argument, and its
+values are each output's elements in turn. A returning row of these
 plug-ins that this script cannot compute (arguments other than literal
 numbers and matrices) is an error: every value in these tables comes from
 here. Rows that end in an error are not looked at.
@@ -380,7 +381,9 @@ def computed(name, args):
             if len(x) != len(y):
                 return None
             return fn(x, y, df[0])
-        return fn(*[v[0] for v in vals])
+        # Element by element, a scalar repeated; the values slot by slot.
+        per_element = elementwise(fn, vals)
+        return [e[k] for k in range(len(per_element[0])) for e in per_element]
     except (ValueError, TypeError, ZeroDivisionError, IndexError):
         return None
 

@@ -261,6 +261,11 @@ std::vector<Case> load_cases(const std::string& dir)
                 } else if (expect.rfind("id: ", 0) == 0) {
                     c.kind = Case::ERROR_ID;
                     c.text = expect.substr(4);
+                    const size_t space = c.text.find(' ');
+                    if (space != std::string::npos) {
+                        c.message = c.text.substr(space + 1);
+                        c.text.resize(space);
+                    }
                 } else {
                     Cursor cur{expect};
                     while (cur.skip(), cur.i < expect.size()) c.outputs.push_back(parse_output(cur));
@@ -286,6 +291,8 @@ std::string compare(const Case& c, const Result& got, uint64_t ulps)
         if (got.identifier != c.text)
             return "expected the error " + c.text + ", got " + got.identifier + " \"" + got.message + "\"";
         if (got.message.empty()) return "the error " + c.text + " has no message";
+        if (!c.message.empty() && got.message != c.message)
+            return "expected the error " + c.text + " \"" + c.message + "\", got \"" + got.message + "\"";
         return "";
     case Case::OUTPUTS:
         break;

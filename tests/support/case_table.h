@@ -31,7 +31,8 @@ struct Case {
     std::string call;
     std::string why;
     enum Kind { OUTPUTS, ERROR_TEXT, ERROR_ID } kind = OUTPUTS;
-    std::string text;  // message or identifier
+    std::string text;     // message or identifier
+    std::string message;  // ERROR_ID: the exact message, when the row gives one after the identifier
     std::vector<ExpectedOutput> outputs;
 };
 

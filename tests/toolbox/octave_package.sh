@@ -3,7 +3,8 @@
 #   install  pkg install into a fresh prefix, pkg load, the Octave suite on
 #            the installed copy, and the report its help names installed
 #            with it;
-#   build    unpacked, numtbx_build(OUTDIR) in Octave, the suite on OUTDIR.
+#   build    unpacked, numtbx_build(OUTDIR) in Octave over an earlier build,
+#            the suite on OUTDIR.
 #
 # usage: octave_package.sh install|build BUILD_DIR TARBALL CASES_DIR OCTAVE_TESTS_DIR OCTAVE_CLI
 set -eu
@@ -30,8 +31,12 @@ case "$mode" in
   build)
     tar xzf "$tarball" -C "$place"
     source_dir=$(ls -d "$place"/numtbx-*)
+    # Into a folder that an earlier build left, its doc/ included.
+    mkdir -p "$place/toolbox/doc"
     run "cd('$source_dir'); numtbx_build('$place/toolbox');"
     [ -f "$place/toolbox/pairstatsTiled.m" ] || { echo "FAIL: numtbx_build wrote no pairstatsTiled.m"; exit 1; }
+    [ ! -e "$place/toolbox/doc/doc" ] || { echo "FAIL: numtbx_build into an earlier build wrote doc/doc"; exit 1; }
+    sh "$here/shipped_docs.sh" "numtbx_build output" "$place/toolbox" "$place/toolbox" || exit 1
     run "addpath('$octave_tests'); exit(run_octave_tests('$place/toolbox', '$cases', 'numtbx_build output'))"
     ;;
 esac

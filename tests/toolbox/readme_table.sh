@@ -16,9 +16,10 @@ if [ "$rows" != "$want" ]; then
   failures=1
 fi
 number() {
+  n=$1
   set -- zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen \
     sixteen seventeen eighteen nineteen twenty
-  shift "$1"
+  shift "$n"
   echo "$1"
 }
 plugin_count=$(printf '%s' "$plugins" | tr ';' '\n' | grep -c .)

@@ -18,7 +18,7 @@ function perms = digitPermutations(p)
 %     c = digitPermutations(lowdiscset(3, 'permuted'))
 %     % c = {[0 1], [0 2 1], [0 4 2 1 3]}
 %
-%   See also LOWDISCSET, @lowdiscset/points.
+%   See also lowdiscset, @lowdiscset/points.
 values = sum(p.bases);
 if strcmp(p.kind, 'scrambled')
     values = sum(p.bases .* floor(53 * log(2) ./ log(p.bases) + 1e-9));

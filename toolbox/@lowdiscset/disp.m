@@ -4,7 +4,7 @@ function disp(p)
 %   its bases (the first and last few when there are many), its kind and
 %   its seed.
 %
-%   See also LOWDISCSET.
+%   See also lowdiscset.
 bases = p.bases;
 if numel(bases) <= 12
     shown = mat2str(bases);

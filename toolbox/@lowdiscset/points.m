@@ -27,7 +27,7 @@ function X = points(p, n, varargin)
 %     Y = points(lowdiscset(2), 2, 'Offset', 2)
 %     % Y = [0.25 2/3; 0.75 1/9]
 %
-%   See also LOWDISCSET, @lowdiscset/digitPermutations.
+%   See also lowdiscset, @lowdiscset/digitPermutations.
 if nargin < 2
     error('numtbx:lowdiscset:badCount', 'points needs the number of points N: points(P, N).');
 end

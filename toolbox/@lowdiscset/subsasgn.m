@@ -5,6 +5,6 @@ function p = subsasgn(p, s, v)
 %   Errors (identifiers):
 %     numtbx:lowdiscset:readOnly  any assignment into a LOWDISCSET
 %
-%   See also LOWDISCSET.
+%   See also lowdiscset.
 error('numtbx:lowdiscset:readOnly', 'The properties of a lowdiscset are read-only; make a new one with lowdiscset.');
 end

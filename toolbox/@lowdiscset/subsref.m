@@ -8,7 +8,7 @@ function v = subsref(p, s)
 %     numtbx:lowdiscset:badField  a name other than d, bases, kind, seed
 %     numtbx:lowdiscset:badIndex  P indexed with () or {}
 %
-%   See also LOWDISCSET, @lowdiscset/points.
+%   See also lowdiscset, @lowdiscset/points.
 if ~strcmp(s(1).type, '.')
     error('numtbx:lowdiscset:badIndex', ...
           'A lowdiscset is read through its properties d, bases, kind and seed, not indexed with %s.', s(1).type);

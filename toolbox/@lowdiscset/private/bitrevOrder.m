@@ -1,3 +1,4 @@
+function varargout = bitrevOrder(varargin)
 %BITREVORDER  Bit-reversal permutations of 0 ... b - 1 (private to LOWDISCSET).
 %   C = BITREVORDER(BASES) returns a 1-by-N cell array, N = numel(BASES):
 %   cell i holds, as a 1-by-b double row, the numbers 0 ... b - 1 in
@@ -30,6 +31,18 @@
 %
 %   See also @lowdiscset/digitPermutations, @lowdiscset/points.
 
-% The computation is the compiled plug-in bitrevOrder.mexa64 (bitrevOrder.mex
-% in Octave, bitrevOrder.mexw64 on Windows) beside this file; this file holds
-% its help only.
+% The computation is the compiled plug-in bitrevOrder.mexa64 (bitrevOrder.mex in Octave,
+% bitrevOrder.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:bitrevOrder:WrongHost', ['No bitrevOrder.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

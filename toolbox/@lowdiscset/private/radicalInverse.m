@@ -1,3 +1,4 @@
+function varargout = radicalInverse(varargin)
 %RADICALINVERSE  The points of a low-discrepancy point set (private).
 %   X = RADICALINVERSE(BASES, N, K, KIND, SEED) returns points K ... K + N - 1
 %   as an N-by-D matrix, D = numel(BASES), KIND 0 (plain), 1 (permuted) or
@@ -12,4 +13,20 @@
 %     numtbx:lowdiscset:badSeed     SEED not a whole number from 0 to 2^53 - 1
 %     numtbx:lowdiscset:outOfMemory no memory for a column's digit tables
 %
-%   See also LOWDISCSET, @lowdiscset/points.
+%   See also lowdiscset, @lowdiscset/points.
+
+% The computation is the compiled plug-in radicalInverse.mexa64 (radicalInverse.mex in Octave,
+% radicalInverse.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:radicalInverse:WrongHost', ['No radicalInverse.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end

@@ -1,3 +1,4 @@
+function varargout = scrambleOrder(varargin)
 %SCRAMBLEORDER  The digit permutations of a scrambled point set (private).
 %   C = SCRAMBLEORDER(BASES, SEED) returns a 1-by-D cell array: cell j is a
 %   J-by-b matrix, b = BASES(j), whose row m + 1 is the permutation of the
@@ -12,4 +13,20 @@
 %     numtbx:lowdiscset:badSeed     SEED not a whole number from 0 to 2^53 - 1
 %     numtbx:lowdiscset:outOfMemory no memory while they are drawn
 %
-%   See also LOWDISCSET, @lowdiscset/digitPermutations.
+%   See also lowdiscset, @lowdiscset/digitPermutations.
+
+% The computation is the compiled plug-in scrambleOrder.mexa64 (scrambleOrder.mex in Octave,
+% scrambleOrder.mexw64 on Windows) beside this file, which the host runs in its
+% place. This file runs only where that plug-in is missing, in a folder built
+% for another host (Octave given the MATLAB folder, say): it names the folder
+% this host needs.
+if exist('OCTAVE_VERSION', 'builtin')
+    folder = 'toolbox-octave';
+elseif ispc
+    folder = 'toolbox-win64';
+else
+    folder = 'toolbox';
+end
+error('numtbx:scrambleOrder:WrongHost', ['No scrambleOrder.%s beside %s: this folder holds the plug-ins of another host. ' ...
+      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+end
