@@ -70,6 +70,26 @@ report('pairstats/RZT', best(2));
 report('pairstats/corr', best(3));
 report('pairstats/loop', best(4));
 
+% pairstats, R alone, on report.py's grid of n x K (without K = 16000: Octave
+% would hold each 2 GB output twice as it takes it over), beside a MEX file
+% that only creates and fills as many values: the host's share of the call.
+grid = [1000 2000; 1000 4000; 2000 4000; 2000 8000; 4000 2000; 100 500; 1000 500];
+for g = 1:rows(grid)
+    n = grid(g, 1);
+    K = grid(g, 2);
+    X = pairstats_data(n, K);
+    best = Inf(1, 2);
+    for pass = 1:5
+        t = tic(); R = pairstats(X, n - 2); best(1) = min(best(1), toc(t));
+        clear R;
+        t = tic(); R = benchfill(K^2); best(2) = min(best(2), toc(t));
+        clear R;
+    end
+    report(sprintf('grid/%d/%d', n, K), best(1));
+    report(sprintf('gridfill/%d/%d', n, K), best(2));
+end
+clear X;
+
 % A scalar call: the plug-ins, a null MEX file, the built-in.
 v = 4.5;
 reps = 20000;

@@ -114,24 +114,31 @@ BENCHMARK_CAPTURE(BM_kernel, baseline, PairKernel::Baseline);
 BENCHMARK_CAPTURE(BM_kernel, avx2, PairKernel::Avx2);
 BENCHMARK_CAPTURE(BM_kernel, avx512, PairKernel::Avx512);
 
-// The whole routine, R only, K = 2000, n = 1000, on state.range(0) threads
-// (0: every hardware thread).
+// The whole routine, R only, n = 1000, K = state.range(0) (2000 or 4000:
+// the data of K = 2000 twice over), on state.range(1) threads (0: every
+// hardware thread).
 void BM_pairstats_threads(benchmark::State& state)
 {
-    const std::vector<double>& x = data();
-    std::vector<double> r(K * K);
+    const size_t k = static_cast<size_t>(state.range(0));
+    std::vector<double> x = data();
+    while (x.size() < k * N) x.insert(x.end(), data().begin(), data().end());
+    x.resize(k * N);
+    std::vector<double> r(k * k);
     PairStatsOutputs out;
     out.r = r.data();
     const unsigned threads =
-        state.range(0) ? static_cast<unsigned>(state.range(0)) : std::max(1u, std::thread::hardware_concurrency());
+        state.range(1) ? static_cast<unsigned>(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
     for (auto _ : state) {
-        pair_stats(x.data(), K, nullptr, K, N, N - 2.0, out, threads);
+        pair_stats(x.data(), k, nullptr, k, N, N - 2.0, out, threads);
         benchmark::DoNotOptimize(r.data());
     }
     state.counters["pair_elements_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * K * (K + 1) / 2 * N, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * k * (k + 1) / 2 * N, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_pairstats_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pairstats_threads)
+    ->ArgsProduct({{2000, 4000}, {1, 2, 4, 8, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // X(i, j) = sin(0.001 i (j + 1)), i < n, j < K: the data of report.py's numpy
 // peer, column-major as the host holds it.
@@ -181,7 +188,12 @@ BENCHMARK(BM_grid)
     ->Args({1000, 4000, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_grid)->ArgsProduct({{100, 1000}, {16000}, {1}, {0}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grid)
+    ->ArgsProduct({{100, 1000}, {16000}, {1}, {0}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
