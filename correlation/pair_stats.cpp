@@ -249,29 +249,22 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     if (!same) cy_own.reset(new Centred(q, n));
     const Centred& cy = same ? cx : *cy_own;
 
-    // Centring, a panel's columns at a time.
+    // Centring, a panel's columns at a time, then the tiles once every panel
+    // is centred, on one set of threads.
     const size_t x_panels = round_up(p, PANEL) / PANEL;
     const size_t all_panels = x_panels + (same ? 0 : panels);
-    std::atomic<size_t> next_panel(0);
+    std::atomic<size_t> next_panel(0), centred(0), next_tile(0);
     std::atomic<bool> failed(false);
-    run_on_threads(std::min<size_t>(threads, all_panels), [&](unsigned) {
-        for (size_t k; !failed && (k = next_panel++) < all_panels;) {
-            try {
+    run_on_threads(threads, [&](unsigned) {
+        try {
+            std::vector<double> sums(columns * side * PANEL), forward(columns * PANEL), backward(columns * PANEL);
+            for (size_t k; !failed && (k = next_panel++) < all_panels; ++centred) {
                 if (k < x_panels)
                     centre(x, n, k, cx);
                 else
                     centre(y, n, k - x_panels, *cy_own);
-            } catch (...) {
-                failed = true;
-                throw;
             }
-        }
-    });
-
-    std::atomic<size_t> next_tile(0);
-    run_on_threads(threads, [&](unsigned) {
-        try {
-            std::vector<double> sums(columns * side * PANEL), forward(columns * PANEL), backward(columns * PANEL);
+            while (!failed && centred < all_panels) std::this_thread::yield();
             for (size_t k; !failed && (k = next_tile++) < tiles.size();) {
                 const Tile u = tiles[k];
                 // With y = x, the rows of a block past a panel's diagonal are
