@@ -140,12 +140,12 @@ PAIRS_GRID = [(1000, 2000), (1000, 4000), (2000, 4000), (2000, 8000), (4000, 200
               (100, 500), (1000, 500), (100, 16000), (1000, 16000)]
 
 
-def corrcoef_grid_peer():
+def corrcoef_grid_peer(grid=PAIRS_GRID, extra_env=None):
     """numpy corrcoef on the grid's data, in ns by (n, K), and (n, K, "halves")
     for corrcoef(X1, X2) of the two halves of X (the peer of the Y form); with
     the BLAS kernel in use as threadpoolctl reports it. A child Python, as in
     corrcoef_peer."""
-    grid = ", ".join(f"({n}, {k})" for n, k in PAIRS_GRID)
+    sizes = ", ".join(f"({n}, {k})" for n, k in grid)
     code = f"""
 import timeit, numpy as np
 try:
@@ -156,7 +156,7 @@ except ImportError:
     print("blas unknown (no threadpoolctl)")
 def data(n, k, first=0):
     return np.sin(0.001 * np.arange(n)[:, None] * np.arange(first + 1, first + k + 1)[None, :])
-for n, k in [{grid}]:
+for n, k in [{sizes}]:
     X = data(n, k)
     rounds = 1 if k >= 16000 else {ROUNDS}
     print(n, k, min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat=rounds)) * 1e9, flush=True)
@@ -165,6 +165,7 @@ X1, X2 = data(1000, 2000), data(1000, 2000, 2000)
 print(1000, 4000, min(timeit.repeat(lambda: np.corrcoef(X1, X2, rowvar=False), number=1, repeat={ROUNDS})) * 1e9, "halves")
 """
     env = {k: v for k, v in os.environ.items() if k not in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE")}
+    env.update(extra_env or {})
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     times, blas = {}, None
     for line in run.stdout.splitlines():
@@ -185,17 +186,25 @@ def grid_time(gb, n, k, outputs, halves):
     return next((t for name, t in gb.items() if name.startswith(prefix) and name.endswith("real_time")), None)
 
 
-def octave_peers(build):
-    """The figures of bench/octave_bench.m, in ns."""
+# glibc gives each block of 32 MB or more fresh pages from the system, which
+# it zeroes a page at a time on first touch, and returns them when freed: a
+# host's 128 MB output then costs more than numpy's whole corrcoef. These
+# keep the freed memory in the heap for the next call, for both peers.
+HEAP_KEPT = {"MALLOC_MMAP_THRESHOLD_": str(1 << 34), "MALLOC_TRIM_THRESHOLD_": str(1 << 34)}
+
+
+def octave_peers(build, part=None, env=None):
+    """The figures of bench/octave_bench.m (its part alone if given), in ns."""
     octave = shutil.which("octave-cli")
     toolbox = os.path.join(build, "toolbox-octave")
     fixtures = os.path.join(build, "bench", "octave")
     if not octave or not os.path.isdir(toolbox) or not os.path.exists(os.path.join(fixtures, "benchnull.mex")):
         return {}
     print("running Octave", file=sys.stderr, flush=True)
-    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}')"
+    extra = f", '{part}'" if part else ""
+    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}'{extra})"
     run = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
-                         capture_output=True, text=True)
+                         capture_output=True, text=True, env=dict(os.environ, **(env or {})))
     if run.returncode != 0:
         print("the Octave measurements failed:\n" + run.stderr, file=sys.stderr)
         return {}
@@ -276,6 +285,10 @@ def main():
     print("running numpy corrcoef on the grid of pairstats", file=sys.stderr, flush=True)
     corrcoef_grid, blas = corrcoef_grid_peer()
     oct_ = octave_peers(build)
+    octave_grid = [(n, k) for n, k in PAIRS_GRID if f"grid/{n}/{k}" in oct_]
+    oct_kept = octave_peers(build, "grid", HEAP_KEPT) if octave_grid else {}
+    print("running numpy corrcoef on the grid, freed memory kept in the heap", file=sys.stderr, flush=True)
+    corrcoef_kept = corrcoef_grid_peer(octave_grid, HEAP_KEPT)[0] if octave_grid else {}
     tiled = tiled_figures(build)
     special = special_peers()
 
@@ -316,6 +329,9 @@ def main():
         rows.append((f"the host alone: a MEX file creating and filling K^2 = {k * k:.3g} values in Octave",
                      oct_.get(f"gridfill/{n}/{k}"), "numpy corrcoef(X) (OpenBLAS, its threads)",
                      corrcoef_grid.get((n, k)), ""))
+    for n, k in octave_grid:
+        rows.append((f"R = pairstats(X, df) in Octave, freed memory kept in the heap, n = {n}, K = {k}",
+                     oct_kept.get(f"grid/{n}/{k}"), "numpy corrcoef(X), the same", corrcoef_kept.get((n, k)), "≤ 1.0"))
     rows.append(("R = pairstats(X1, X2, df) through the loader, n = 1000, 2000 against 2000 columns",
                  grid_time(gb, 1000, 4000, 1, 1), "numpy corrcoef(X1, X2) (all 4000 columns' pairs)",
                  corrcoef_grid.get((1000, 4000, "halves")), "≤ 1.0"))
