@@ -1,10 +1,15 @@
-function octave_bench(toolbox, fixtures)
+function octave_bench(toolbox, fixtures, part)
 % Times inside Octave, one line per measurement: "KEY NANOSECONDS", the
 % least time per call over a few rounds. bitrevOrder and the fill peer are
 % reached through a method of a copy of the toolbox's point-set class, as
 % bitrevOrder's real callers reach it; the scalar calls go to the toolbox.
+% part 'grid': pairstats on the grid of sizes alone.
 addpath(toolbox);
 addpath(fixtures);
+if nargin > 2 && strcmp(part, 'grid')
+    pairstats_grid();
+    return;
+end
 root = tempname();
 mkdir(root);
 copyfile(fullfile(toolbox, '@lowdiscset'), fullfile(root, '@lowdiscset'));
@@ -69,6 +74,8 @@ report('pairstats/R', best(1));
 report('pairstats/RZT', best(2));
 report('pairstats/corr', best(3));
 report('pairstats/loop', best(4));
+
+pairstats_grid();
 
 % A scalar call: the plug-ins, a null MEX file, the built-in.
 v = 4.5;
@@ -140,6 +147,27 @@ for k = 1:size(memory_calls, 1)
         printf('memory/%s/%d/%d %.0f %.0f %.0f\n', p.kind, p.d, n, peak - before, 8 * numel(X), peak);
     end
     clear X;
+end
+end
+
+% pairstats, R alone, on report.py's grid of n x K (without K = 16000: Octave
+% would hold each 2 GB output twice as it takes it over), beside a MEX file
+% that only creates and fills as many values: the host's share of the call.
+function pairstats_grid()
+grid = [1000 2000; 1000 4000; 2000 4000; 2000 8000; 4000 2000; 100 500; 1000 500];
+for g = 1:rows(grid)
+    n = grid(g, 1);
+    K = grid(g, 2);
+    X = pairstats_data(n, K);
+    best = Inf(1, 2);
+    for pass = 1:5
+        t = tic(); R = pairstats(X, n - 2); best(1) = min(best(1), toc(t));
+        clear R;
+        t = tic(); R = benchfill(K^2); best(2) = min(best(2), toc(t));
+        clear R;
+    end
+    report(sprintf('grid/%d/%d', n, K), best(1));
+    report(sprintf('gridfill/%d/%d', n, K), best(2));
 end
 end
 

@@ -1,7 +1,10 @@
 // pairstats' routine on K = 2000 series of n = 1000: the cross-sum kernels
 // alone on one thread beside the core's peak for one multiply and one add per
 // element (a loop of independent register chains, no memory), and the whole
-// routine at several thread counts. Counters: pair-elements per second.
+// routine at several thread counts. Then the plug-in through the loader on
+// the grid of sizes that bench/report.py sets beside numpy's corrcoef, the
+// outputs created by the host and written by the call as a user's call
+// writes them. Counters: pair-elements per second.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "mexloader.h"
 #include "pair_kernels.h"
 #include "pair_stats.h"
 
@@ -110,24 +114,86 @@ BENCHMARK_CAPTURE(BM_kernel, baseline, PairKernel::Baseline);
 BENCHMARK_CAPTURE(BM_kernel, avx2, PairKernel::Avx2);
 BENCHMARK_CAPTURE(BM_kernel, avx512, PairKernel::Avx512);
 
-// The whole routine, R only, K = 2000, n = 1000, on state.range(0) threads
-// (0: every hardware thread).
+// The whole routine, R only, n = 1000, K = state.range(0) (2000 or 4000:
+// the data of K = 2000 twice over), on state.range(1) threads (0: every
+// hardware thread).
 void BM_pairstats_threads(benchmark::State& state)
 {
-    const std::vector<double>& x = data();
-    std::vector<double> r(K * K);
+    const size_t k = static_cast<size_t>(state.range(0));
+    std::vector<double> x = data();
+    while (x.size() < k * N) x.insert(x.end(), data().begin(), data().end());
+    x.resize(k * N);
+    std::vector<double> r(k * k);
     PairStatsOutputs out;
     out.r = r.data();
     const unsigned threads =
-        state.range(0) ? static_cast<unsigned>(state.range(0)) : std::max(1u, std::thread::hardware_concurrency());
+        state.range(1) ? static_cast<unsigned>(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
     for (auto _ : state) {
-        pair_stats(x.data(), K, nullptr, K, N, N - 2.0, out, threads);
+        pair_stats(x.data(), k, nullptr, k, N, N - 2.0, out, threads);
         benchmark::DoNotOptimize(r.data());
     }
     state.counters["pair_elements_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * K * (K + 1) / 2 * N, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * k * (k + 1) / 2 * N, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_pairstats_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pairstats_threads)
+    ->ArgsProduct({{2000, 4000}, {1, 2, 4, 8, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// X(i, j) = sin(0.001 i (j + 1)), i < n, j < K: the data of report.py's numpy
+// peer, column-major as the host holds it.
+standin::ArrayPtr grid_data(size_t n, size_t k, size_t first_column = 0)
+{
+    standin::ArrayPtr a(standin::create_numeric(mxDOUBLE_CLASS, n, k, false));
+    double* p = mxGetPr(a.get());
+    for (size_t j = 0; j < k; ++j)
+        for (size_t i = 0; i < n; ++i)
+            p[i + j * n] = std::sin(0.001 * static_cast<double>(i) * static_cast<double>(first_column + j + 1));
+    return a;
+}
+
+// [R, ...] = pairstats(X, n - 2) with range(2) outputs on every hardware
+// thread, X n-by-K (range(0), range(1)); range(3) 1: pairstats(X1, X2, df) of
+// the two halves of X instead, the K/2 by K/2 block of X's pairs.
+void BM_grid(benchmark::State& state)
+{
+    const size_t n = static_cast<size_t>(state.range(0)), k = static_cast<size_t>(state.range(1));
+    const int outputs = static_cast<int>(state.range(2));
+    const bool halves = state.range(3) != 0;
+    standin::Loader loader({NUMTBX_TOOLBOX_DIR});
+    standin::ArrayPtr x = grid_data(n, halves ? k / 2 : k), y;
+    if (halves) y = grid_data(n, k / 2, k / 2);
+    standin::ArrayPtr df(standin::create_numeric(mxDOUBLE_CLASS, 1, 1, false));
+    mxGetPr(df.get())[0] = static_cast<double>(n) - 2.0;
+    std::vector<const mxArray*> in = {x.get()};
+    if (halves) in.push_back(y.get());
+    in.push_back(df.get());
+    standin::CallOptions fast;
+    fast.strict = false;
+    for (auto _ : state) {
+        standin::CallOutcome o = loader.call("pairstats", outputs, in, fast);
+        if (o.outputs.size() != static_cast<size_t>(outputs)) return state.SkipWithError("pairstats failed");
+        benchmark::DoNotOptimize(mxGetPr(o.outputs[0].get())[0]);
+    }
+    const double pairs = halves ? 0.25 * k * k : 0.5 * k * (k + 1.0);
+    state.counters["pair_elements_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * pairs * n, benchmark::Counter::kIsRate);
+}
+// The largest sizes once per round: each output of K = 16000 is 2 GB.
+BENCHMARK(BM_grid)
+    ->ArgsProduct({{1000}, {2000, 4000}, {1, 4}, {0}})
+    ->ArgsProduct({{2000}, {4000, 8000}, {1, 4}, {0}})
+    ->ArgsProduct({{4000}, {2000}, {1, 4}, {0}})
+    ->ArgsProduct({{100, 1000}, {500}, {1, 4}, {0}})
+    ->Args({1000, 4000, 1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grid)
+    ->ArgsProduct({{100, 1000}, {16000}, {1}, {0}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

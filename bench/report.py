@@ -134,17 +134,77 @@ print(min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat={
     return float(run.stdout.split()[-1])
 
 
-def octave_peers(build):
-    """The figures of bench/octave_bench.m, in ns."""
+# pairstats beside numpy's corrcoef: n x K, R alone (bench/pairstats_bench.cpp's
+# BM_grid); the largest sizes are timed once (each output of K = 16000 is 2 GB).
+PAIRS_GRID = [(1000, 2000), (1000, 4000), (2000, 4000), (2000, 8000), (4000, 2000),
+              (100, 500), (1000, 500), (100, 16000), (1000, 16000)]
+
+
+def corrcoef_grid_peer(grid=PAIRS_GRID, extra_env=None):
+    """numpy corrcoef on the grid's data, in ns by (n, K), and (n, K, "halves")
+    for corrcoef(X1, X2) of the two halves of X (the peer of the Y form); with
+    the BLAS kernel in use as threadpoolctl reports it. A child Python, as in
+    corrcoef_peer."""
+    sizes = ", ".join(f"({n}, {k})" for n, k in grid)
+    code = f"""
+import timeit, numpy as np
+try:
+    import threadpoolctl
+    info = threadpoolctl.threadpool_info()
+    print("blas", ";".join(f"{{i.get('internal_api')}} {{i.get('version')}} {{i.get('architecture')}} {{i.get('num_threads')}} threads" for i in info if i.get('user_api') == 'blas') or "none")
+except ImportError:
+    print("blas unknown (no threadpoolctl)")
+def data(n, k, first=0):
+    return np.sin(0.001 * np.arange(n)[:, None] * np.arange(first + 1, first + k + 1)[None, :])
+for n, k in [{sizes}]:
+    X = data(n, k)
+    rounds = 1 if k >= 16000 else {ROUNDS}
+    print(n, k, min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat=rounds)) * 1e9, flush=True)
+    del X
+X1, X2 = data(1000, 2000), data(1000, 2000, 2000)
+print(1000, 4000, min(timeit.repeat(lambda: np.corrcoef(X1, X2, rowvar=False), number=1, repeat={ROUNDS})) * 1e9, "halves")
+"""
+    env = {k: v for k, v in os.environ.items() if k not in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE")}
+    env.update(extra_env or {})
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+    times, blas = {}, None
+    for line in run.stdout.splitlines():
+        if line.startswith("blas "):
+            blas = line[5:]
+            continue
+        fields = line.split()
+        key = (int(fields[0]), int(fields[1])) + tuple(fields[3:])
+        times[key] = float(fields[2])
+    if run.returncode != 0:
+        print("numpy corrcoef on the grid failed:\n" + run.stderr, file=sys.stderr)
+    return times, blas
+
+
+def grid_time(gb, n, k, outputs, halves):
+    """BM_grid's time at these arguments, whatever run options its name holds."""
+    prefix = f"BM_grid/{n}/{k}/{outputs}/{halves}/"
+    return next((t for name, t in gb.items() if name.startswith(prefix) and name.endswith("real_time")), None)
+
+
+# glibc gives each block of 32 MB or more fresh pages from the system, which
+# it zeroes a page at a time on first touch, and returns them when freed: a
+# host's 128 MB output then costs more than numpy's whole corrcoef. These
+# keep the freed memory in the heap for the next call, for both peers.
+HEAP_KEPT = {"MALLOC_MMAP_THRESHOLD_": str(1 << 34), "MALLOC_TRIM_THRESHOLD_": str(1 << 34)}
+
+
+def octave_peers(build, part=None, env=None):
+    """The figures of bench/octave_bench.m (its part alone if given), in ns."""
     octave = shutil.which("octave-cli")
     toolbox = os.path.join(build, "toolbox-octave")
     fixtures = os.path.join(build, "bench", "octave")
     if not octave or not os.path.isdir(toolbox) or not os.path.exists(os.path.join(fixtures, "benchnull.mex")):
         return {}
     print("running Octave", file=sys.stderr, flush=True)
-    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}')"
+    extra = f", '{part}'" if part else ""
+    script = f"addpath('{HERE}'); octave_bench('{os.path.abspath(toolbox)}', '{os.path.abspath(fixtures)}'{extra})"
     run = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", script],
-                         capture_output=True, text=True)
+                         capture_output=True, text=True, env=dict(os.environ, **(env or {})))
     if run.returncode != 0:
         print("the Octave measurements failed:\n" + run.stderr, file=sys.stderr)
         return {}
@@ -222,7 +282,13 @@ def main():
     halton = halton_peers()
     print("running numpy corrcoef on K = 2000 series", file=sys.stderr, flush=True)
     corrcoef_k = corrcoef_peer()
+    print("running numpy corrcoef on the grid of pairstats", file=sys.stderr, flush=True)
+    corrcoef_grid, blas = corrcoef_grid_peer()
     oct_ = octave_peers(build)
+    octave_grid = [(n, k) for n, k in PAIRS_GRID if f"grid/{n}/{k}" in oct_]
+    oct_kept = octave_peers(build, "grid", HEAP_KEPT) if octave_grid else {}
+    print("running numpy corrcoef on the grid, freed memory kept in the heap", file=sys.stderr, flush=True)
+    corrcoef_kept = corrcoef_grid_peer(octave_grid, HEAP_KEPT)[0] if octave_grid else {}
     tiled = tiled_figures(build)
     special = special_peers()
 
@@ -249,6 +315,26 @@ def main():
                  "a pairstat loop in Octave (100 x 100 pairs, scaled to K^2)", oct_.get("pairstats/loop"), "≤ 0.01"))
     rows.append(("[R, Z, T] = pairstats(X, df) in Octave, K = 2000, n = 1000", oct_.get("pairstats/RZT"),
                  "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, ""))
+    for n, k in PAIRS_GRID:
+        for outputs, goal in ((1, "≤ 1.0"), (4, "")):
+            ours = grid_time(gb, n, k, outputs, 0)
+            what = "R = pairstats(X, df)" if outputs == 1 else "[R, Z, T, P] = pairstats(X, df)"
+            rows.append((f"{what} through the loader, n = {n}, K = {k}, all threads", ours,
+                         "numpy corrcoef(X) (OpenBLAS, its threads)", corrcoef_grid.get((n, k)), goal))
+    for n, k in PAIRS_GRID:
+        if f"grid/{n}/{k}" not in oct_:
+            continue
+        rows.append((f"R = pairstats(X, df) in Octave, n = {n}, K = {k}, all threads", oct_[f"grid/{n}/{k}"],
+                     "numpy corrcoef(X) (OpenBLAS, its threads)", corrcoef_grid.get((n, k)), "≤ 1.0"))
+        rows.append((f"the host alone: a MEX file creating and filling K^2 = {k * k:.3g} values in Octave",
+                     oct_.get(f"gridfill/{n}/{k}"), "numpy corrcoef(X) (OpenBLAS, its threads)",
+                     corrcoef_grid.get((n, k)), ""))
+    for n, k in octave_grid:
+        rows.append((f"R = pairstats(X, df) in Octave, freed memory kept in the heap, n = {n}, K = {k}",
+                     oct_kept.get(f"grid/{n}/{k}"), "numpy corrcoef(X), the same", corrcoef_kept.get((n, k)), "≤ 1.0"))
+    rows.append(("R = pairstats(X1, X2, df) through the loader, n = 1000, 2000 against 2000 columns",
+                 grid_time(gb, 1000, 4000, 1, 1), "numpy corrcoef(X1, X2) (all 4000 columns' pairs)",
+                 corrcoef_grid.get((1000, 4000, "halves")), "≤ 1.0"))
     # Rates as the time of 10^9 pair-elements (one product, one sum each).
     rates = pair_rates()
     for kernel in ("avx512", "avx2", "baseline"):
@@ -258,11 +344,14 @@ def main():
                      f"core's peak ({peak}: independent multiply-add chains in registers)",
                      1e18 / rates[f"BM_peak_{peak}"] if rates.get(f"BM_peak_{peak}") else None,
                      "≤ 2.0" if kernel == "avx512" else ""))
-    one = gb.get("BM_pairstats_threads/1/real_time")
-    for k in (2, 4, 8, 0):
-        label = f"k = {k}" if k else "all hardware threads"
-        rows.append((f"pair_stats K = 2000, n = 1000, R only, {label}", gb.get(f"BM_pairstats_threads/{k}/real_time"),
-                     "the same on 1 thread", one, "≤ 0.179 (0.7 k speed-up)" if k == 8 else ""))
+    hardware = os.cpu_count() or 1
+    for size in (2000, 4000):
+        one = gb.get(f"BM_pairstats_threads/{size}/1/real_time")
+        for k in (2, 4, 8, 0):
+            label = f"k = {k}" if k else f"all {hardware} hardware threads"
+            rows.append((f"pair_stats K = {size}, n = 1000, R only, {label}",
+                         gb.get(f"BM_pairstats_threads/{size}/{k}/real_time"), "the same on 1 thread", one,
+                         f"≤ {1 / (0.7 * (k or hardware)):.3f} (0.7 k speed-up)"))
     rows.append(("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", gb.get("BM_ibeta/real_time"),
                  "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
     rows.append(("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader",
@@ -323,7 +412,10 @@ def main():
     rows.append(("its computing: pairstats on the servers, summed over the tiles", tiled.get("cluster/compute"),
                  "pairstatsTiled on 3 servers", cluster, ""))
 
-    print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.\n")
+    print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.")
+    if blas:
+        print(f"numpy's BLAS: {blas}.")
+    print()
     print("| measured | time | peer | peer time | ours / peer | goal |")
     print("|---|---|---|---|---|---|")
     for what, ours, name, peer, goal in rows:
@@ -357,7 +449,7 @@ def main():
 
     used = {f"BM_pairstat/{n}" for n in SIZES} | {f"BM_bound/{n}" for n in SIZES}
     used |= {k for k in gb if k.startswith("scalar_calls/")}
-    used |= {k for k in gb if k.startswith(("BM_kernel/", "BM_peak_", "BM_pairstats_threads/"))}
+    used |= {k for k in gb if k.startswith(("BM_kernel/", "BM_peak_", "BM_pairstats_threads/", "BM_grid/"))}
     used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}

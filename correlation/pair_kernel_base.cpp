@@ -10,6 +10,12 @@ void pair_kernels::cross_baseline(const double* panels, size_t n, size_t a0, siz
     cross_block<2, 4, 2>(panels, n, a0, a1, panel, sums);
 }
 
+void pair_kernels::cross_rows_baseline(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                                     const double* panel, double* sums)
+{
+    cross_rows<2, 4, 2>(panels, n, i0, i1, a0, a1, panel, sums);
+}
+
 void pair_kernels::correlations_baseline(const double* sums, size_t rows, double count, const double* ga,
                                  const double* gb, double* forward, double* backward)
 {

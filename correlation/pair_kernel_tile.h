@@ -62,24 +62,33 @@ inline void tile(const double* a_rows, size_t i0, size_t i1, const double* panel
 #endif
 }
 
-// The block a0 .. a1 against the whole panel: rows ROWS at a time, so that
-// the rows of the panel stay in the first-level cache while every tile of
-// the block runs over them. Storing a sum and taking it up again changes no
-// bit: each chain goes on in index order.
+// Rows [i0, i1) of the block a0 .. a1 against the panel, taken up from the
+// sums and put back: ROWS rows at a time, so that those rows of the panel
+// stay in the first-level cache while every tile of the block runs over
+// them. Storing a sum and taking it up again changes no bit: each chain goes
+// on in index order.
 template <int L, int NV, int MR>
-inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+inline void cross_rows(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                       const double* panel, double* sums)
 {
     using pair_kernels::PANEL;
     static_assert(PANEL % (L * NV) == 0 && pair_kernels::BLOCK % MR == 0, "tile does not fit");
     constexpr size_t ROWS = 64;
-    for (size_t e = 0; e < (a1 - a0) * PANEL; ++e) sums[e] = 0.0;
-    for (size_t i0 = 0; i0 < n; i0 += ROWS) {
-        const size_t i1 = n - i0 < ROWS ? n : i0 + ROWS;
+    for (size_t r0 = i0; r0 < i1; r0 += ROWS) {
+        const size_t r1 = i1 - r0 < ROWS ? i1 : r0 + ROWS;
         for (size_t b = 0; b < PANEL; b += L * NV)
             for (size_t a = a0; a < a1; a += MR)
-                tile<L, NV, MR>(panels + (a / PANEL) * PANEL * n + a % PANEL, i0, i1, panel + b,
+                tile<L, NV, MR>(panels + (a / PANEL) * PANEL * n + a % PANEL, r0, r1, panel + b,
                                 sums + (a - a0) * PANEL + b);
     }
+}
+
+// The block a0 .. a1 against the whole panel, from sums of 0.
+template <int L, int NV, int MR>
+inline void cross_block(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
+{
+    for (size_t e = 0; e < (a1 - a0) * pair_kernels::PANEL; ++e) sums[e] = 0.0;
+    cross_rows<L, NV, MR>(panels, n, 0, n, a0, a1, panel, sums);
 }
 
 // The correlations of one block against a panel, L lanes at a time. The

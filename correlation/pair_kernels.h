@@ -28,6 +28,11 @@ constexpr size_t BLOCK = 8;
 // Any address will do; on 64-byte boundaries the loads are fastest.
 using CrossKernel = void (*)(const double* panels, size_t n, size_t a0, size_t a1,
                              const double* panel, double* sums);
+// The same over the rows i0 <= i < i1 only, each sum taken up from sums and
+// put back: run over consecutive row ranges from sums of 0, it gives the
+// bits of CrossKernel, each chain going on in index order.
+using CrossRowsKernel = void (*)(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                                 const double* panel, double* sums);
 
 // r of the pairs (a, b) of such a block, a0 <= a < a0 + rows, and a panel,
 // from their cross sums, in the order of series_stats's correlation_of_sums:
@@ -40,10 +45,13 @@ using CorrelationKernel = void (*)(const double* sums, size_t rows, double count
 
 struct Kernels {
     CrossKernel cross;
+    CrossRowsKernel cross_rows;
     CorrelationKernel correlations;
 };
 
 void cross_baseline(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_rows_baseline(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                         const double* panel, double* sums);
 void correlations_baseline(const double* sums, size_t rows, double count, const double* ga, const double* gb,
                            double* forward, double* backward);
 #if defined(NUMTBX_PAIR_KERNELS_X86)
@@ -53,6 +61,10 @@ void correlations_avx512(const double* sums, size_t rows, double count, const do
                          double* forward, double* backward);
 void cross_avx2(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
 void cross_avx512(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums);
+void cross_rows_avx2(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                     const double* panel, double* sums);
+void cross_rows_avx512(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
+                       const double* panel, double* sums);
 #endif
 
 }  // namespace pair_kernels

@@ -20,13 +20,17 @@ using pair_kernels::PANEL;
 
 namespace {
 
-// The centred columns of one unit's block take at most this many doubles
-// (512 KB), so that they stay in a core's second-level cache while the unit
-// runs them against panel after panel.
-constexpr size_t BLOCK_DOUBLES = size_t(1) << 16;
-constexpr size_t MAX_BLOCK_COLUMNS = 256;
-// Panels per unit at most: units small enough to share among the threads.
-constexpr size_t UNIT_PANELS = 8;
+// The work is cut into tiles: a block of the columns of x against a set of
+// panels of y, as many columns each, at most TILE_PANELS panels. Every row
+// range of a block (ROW_RANGE_DOUBLES at most, 256 KB) stays in a core's
+// second-level cache while it meets each panel of the set; the threads take
+// the tiles of one set at about the same time, so that the set is read from
+// memory once for them all and shared in the third-level cache.
+constexpr size_t TILE_PANELS = 8;
+constexpr size_t ROW_RANGE_DOUBLES = size_t(1) << 15;
+// Tiles per thread at least, where smaller tiles allow it: equal tiles taken
+// by turns then leave a thread at most some 1/8 of its share to wait.
+constexpr size_t TILES_PER_THREAD = 8;
 // Pair-elements (one product and one sum) that make a thread worth
 // starting: some 0.3 ms of one core's work.
 constexpr double WORK_PER_THREAD = 4.0e6;
@@ -106,18 +110,38 @@ pair_kernels::Kernels kernels_of(PairKernel kernel)
 {
     if (kernel == PairKernel::Best) kernel = best_pair_kernel();
 #if defined(NUMTBX_PAIR_KERNELS_X86)
-    if (kernel == PairKernel::Avx512) return {pair_kernels::cross_avx512, pair_kernels::correlations_avx512};
-    if (kernel == PairKernel::Avx2) return {pair_kernels::cross_avx2, pair_kernels::correlations_avx2};
+    if (kernel == PairKernel::Avx512)
+        return {pair_kernels::cross_avx512, pair_kernels::cross_rows_avx512, pair_kernels::correlations_avx512};
+    if (kernel == PairKernel::Avx2)
+        return {pair_kernels::cross_avx2, pair_kernels::cross_rows_avx2, pair_kernels::correlations_avx2};
 #endif
-    return {pair_kernels::cross_baseline, pair_kernels::correlations_baseline};
+    return {pair_kernels::cross_baseline, pair_kernels::cross_rows_baseline, pair_kernels::correlations_baseline};
 }
 
-// One unit of work: the columns [a0, a1) of the first matrix against the
-// panels [p0, p1) of the second.
-struct Unit {
+// One tile: the columns [a0, a1) of the first matrix against the panels
+// [p0, p1) of the second.
+struct Tile {
     size_t a0, a1, p0, p1;
-    size_t panels() const { return p1 - p0; }
 };
+
+// The tiles of `side` panels each: with y = x only those on or above the
+// diagonal, each above it first (column of tiles by column of tiles, the
+// tiles of one set of panels one after the other), then the diagonal's, of
+// half the work, to even out the end.
+std::vector<Tile> tiles_of(size_t p, size_t panels, bool same, size_t side)
+{
+    const size_t a_end = round_up(p, BLOCK), columns = side * PANEL;
+    std::vector<Tile> tiles, diagonal;
+    for (size_t p0 = 0; p0 < panels; p0 += side) {
+        const size_t p1 = std::min(panels, p0 + side);
+        for (size_t a0 = 0; a0 < a_end && (!same || a0 <= p0 * PANEL); a0 += columns) {
+            const Tile t = {a0, std::min(a_end, a0 + columns), p0, p1};
+            (same && a0 == p0 * PANEL ? diagonal : tiles).push_back(t);
+        }
+    }
+    tiles.insert(tiles.end(), diagonal.begin(), diagonal.end());
+    return tiles;
+}
 
 // r, z and t of the pairs (a, b), a0 <= a < a1, b0 <= b < b1, from their
 // cross sums; with y = x only a <= b, entry (a, b) and (b, a) each in its
@@ -128,14 +152,19 @@ void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_
 {
     k.correlations(sums, a1 - a0, count, gx + a0, gy + b0, forward, same ? backward : nullptr);
     // Each output in turn, as value(r) of each r.
+    // Down the columns of the output, where its elements lie one after the
+    // other.
     auto store = [&](double* to, auto value) {
         if (!to) return;
-        for (size_t a = a0; a < a1; ++a) {
-            const size_t row = (a - a0) * PANEL - b0;
-            for (size_t b = same ? std::max(a, b0) : b0; b < b1; ++b) to[a + b * ld] = value(forward[row + b]);
-            if (same)
-                for (size_t b = std::max(a + 1, b0); b < b1; ++b) to[b + a * ld] = value(backward[row + b]);
+        for (size_t b = b0; b < b1; ++b) {
+            const size_t a_end = same ? std::min(a1, b + 1) : a1;
+            for (size_t a = a0; a < a_end; ++a) to[a + b * ld] = value(forward[(a - a0) * PANEL + b - b0]);
         }
+        if (same)
+            for (size_t a = a0; a < a1; ++a) {
+                const size_t row = (a - a0) * PANEL - b0;
+                for (size_t b = std::max(a + 1, b0); b < b1; ++b) to[b + a * ld] = value(backward[row + b]);
+            }
     };
     store(out.r, [](double r) { return r; });
     store(out.z, [](double r) { return fisher_z_of(r); });
@@ -202,59 +231,58 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     const double count = static_cast<double>(n);
     const pair_kernels::Kernels kernels = kernels_of(kernel);
 
-    // The work: blocks of x against runs of panels of y, with y = x only the
-    // panels that reach the block's diagonal; the largest units first.
+    // The tiles: the largest that give each thread TILES_PER_THREAD of them.
     const size_t panels = round_up(q, PANEL) / PANEL;
-    const size_t a_end = round_up(p, BLOCK);
-    const size_t block = std::max(BLOCK, std::min(MAX_BLOCK_COLUMNS, BLOCK_DOUBLES / n / BLOCK * BLOCK));
-    std::vector<Unit> units;
-    for (size_t a0 = 0; a0 < a_end; a0 += block) {
-        const size_t a1 = std::min(a_end, a0 + block);
-        for (size_t p0 = same ? a0 / PANEL : 0; p0 < panels; p0 += UNIT_PANELS)
-            units.push_back({a0, a1, p0, std::min(panels, p0 + UNIT_PANELS)});
-    }
-    std::stable_sort(units.begin(), units.end(),
-                     [](const Unit& u, const Unit& v) { return u.panels() > v.panels(); });
-    threads = static_cast<unsigned>(std::min<size_t>(std::max(1u, threads), units.size()));
+    threads = std::max(1u, threads);
+    size_t side = TILE_PANELS;
+    std::vector<Tile> tiles = tiles_of(p, panels, same, side);
+    while (side > 1 && tiles.size() < TILES_PER_THREAD * threads) tiles = tiles_of(p, panels, same, side /= 2);
+    threads = static_cast<unsigned>(std::min<size_t>(threads, tiles.size()));
+    const size_t columns = side * PANEL;
+    // Rows of a range: a multiple of the kernels' 64, or all n where that
+    // leaves no more than half a range over.
+    size_t range = std::max<size_t>(64, ROW_RANGE_DOUBLES / columns / 64 * 64);
+    if (n <= range + range / 2) range = n;
 
     Centred cx(p, n);
     std::unique_ptr<Centred> cy_own;
     if (!same) cy_own.reset(new Centred(q, n));
     const Centred& cy = same ? cx : *cy_own;
 
-    // Centring, a panel's columns at a time.
+    // Centring, a panel's columns at a time, then the tiles once every panel
+    // is centred, on one set of threads.
     const size_t x_panels = round_up(p, PANEL) / PANEL;
     const size_t all_panels = x_panels + (same ? 0 : panels);
-    std::atomic<size_t> next_panel(0);
+    std::atomic<size_t> next_panel(0), centred(0), next_tile(0);
     std::atomic<bool> failed(false);
-    run_on_threads(std::min<size_t>(threads, all_panels), [&](unsigned) {
-        for (size_t k; !failed && (k = next_panel++) < all_panels;) {
-            try {
+    run_on_threads(threads, [&](unsigned) {
+        try {
+            std::vector<double> sums(columns * side * PANEL), forward(columns * PANEL), backward(columns * PANEL);
+            for (size_t k; !failed && (k = next_panel++) < all_panels; ++centred) {
                 if (k < x_panels)
                     centre(x, n, k, cx);
                 else
                     centre(y, n, k - x_panels, *cy_own);
-            } catch (...) {
-                failed = true;
-                throw;
             }
-        }
-    });
-
-    std::atomic<size_t> next_unit(0);
-    run_on_threads(threads, [&](unsigned) {
-        try {
-            std::vector<double> sums(block * PANEL), forward(block * PANEL), backward(block * PANEL);
-            for (size_t k; !failed && (k = next_unit++) < units.size();) {
-                const Unit u = units[k];
+            while (!failed && centred < all_panels) std::this_thread::yield();
+            for (size_t k; !failed && (k = next_tile++) < tiles.size();) {
+                const Tile u = tiles[k];
+                // With y = x, the rows of a block past a panel's diagonal are
+                // the other order of pairs formed elsewhere.
+                auto rows_end = [&](size_t panel) { return same ? std::min(u.a1, (panel + 1) * PANEL) : u.a1; };
+                auto sums_of = [&](size_t panel) { return sums.data() + (panel - u.p0) * columns * PANEL; };
+                for (size_t panel = u.p0; panel < u.p1; ++panel)
+                    std::fill(sums_of(panel), sums_of(panel) + (rows_end(panel) - u.a0) * PANEL, 0.0);
+                for (size_t i0 = 0; i0 < n; i0 += range) {
+                    const size_t i1 = std::min(n, i0 + range);
+                    for (size_t panel = u.p0; panel < u.p1; ++panel)
+                        kernels.cross_rows(cx.panels.data(), n, i0, i1, u.a0, rows_end(panel),
+                                           cy.panels.data() + panel * PANEL * n, sums_of(panel));
+                }
                 for (size_t panel = u.p0; panel < u.p1; ++panel) {
                     const size_t b0 = panel * PANEL, b1 = std::min(q, b0 + PANEL);
-                    // With y = x, the rows past the panel's diagonal are the
-                    // other order of pairs formed elsewhere.
-                    const size_t a1 = same ? std::min(u.a1, b0 + PANEL) : u.a1;
-                    kernels.cross(cx.panels.data(), n, u.a0, a1, cy.panels.data() + panel * PANEL * n, sums.data());
-                    finish(kernels, sums.data(), u.a0, std::min(a1, p), b0, b1, same, count, cx.deviation.data(),
-                           cy.deviation.data(), df, out, ld, forward.data(), backward.data());
+                    finish(kernels, sums_of(panel), u.a0, std::min(rows_end(panel), p), b0, b1, same, count,
+                           cx.deviation.data(), cy.deviation.data(), df, out, ld, forward.data(), backward.data());
                 }
             }
         } catch (...) {

@@ -5,11 +5,14 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "mexgate.h"
 #include "pair_stats.h"
@@ -79,14 +82,21 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
     return args;
 }
 
-// P = 2 * tprob(|T|, df) entry by entry, the entries in equal runs over the
-// threads (student_t_tail takes from a few tens to a few hundred ns each).
+// P = 2 * tprob(|T|, df) entry by entry, the threads taking runs of RUN
+// entries by turns (student_t_tail takes from a few tens to a few hundred ns
+// each, so that a thread slowed by other work on the machine holds up the
+// end by one run at most).
 void two_sided_p(const double* t, double* out, size_t count, double df, unsigned threads)
 {
-    if (threads > count / 1024 + 1) threads = static_cast<unsigned>(count / 1024 + 1);
-    run_on_threads(threads, [&](unsigned worker) {
-        const size_t begin = count * worker / threads, end = count * (worker + 1) / threads;
-        for (size_t k = begin; k < end; ++k) out[k] = 2.0 * student_t_tail(std::fabs(t[k]), df);
+    constexpr size_t RUN = 1024;
+    const size_t runs = (count + RUN - 1) / RUN;
+    if (threads > runs) threads = static_cast<unsigned>(runs);
+    std::atomic<size_t> next(0);
+    run_on_threads(threads, [&](unsigned) {
+        for (size_t r; (r = next++) < runs;) {
+            const size_t end = std::min(count, (r + 1) * RUN);
+            for (size_t k = r * RUN; k < end; ++k) out[k] = 2.0 * student_t_tail(std::fabs(t[k]), df);
+        }
     });
 }
 
@@ -114,7 +124,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     bool no_memory = false, no_thread = false;
     try {
         pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
-        if (p_values) two_sided_p(out.t, p_values, p * q, args.df, threads);
+        // P's tails cost tens to hundreds of times a cross sum's element:
+        // by default every hardware thread that has 1024 entries.
+        if (p_values)
+            two_sided_p(out.t, p_values, p * q, args.df,
+                        args.threads ? args.threads : std::max(1u, std::thread::hardware_concurrency()));
     } catch (const std::bad_alloc&) {
         no_memory = true;
     } catch (const std::length_error&) {

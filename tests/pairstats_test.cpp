@@ -165,7 +165,9 @@ TEST(Pairstats, PHasTheBitsOfTwiceTprobOfAbsT)
 
 // Every kernel this CPU runs, against series_stats on the pair directly:
 // sizes that leave partial tiles, blocks and panels, and a leading dimension
-// past p.
+// past p. On one thread, 700 rows give tiles of four panels whose sums are
+// put back and taken up over row ranges of 320, 320 and 60 (of X's pairs,
+// on and above the diagonal, and of X against Y).
 TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
 {
     std::mt19937_64 rng(2020);
@@ -177,8 +179,10 @@ TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
         Tally tally;
         struct Shape {
             size_t n, p, q;
+            unsigned threads;
         };
-        for (const Shape s : {Shape{333, 67, 0}, Shape{1, 19, 0}, Shape{5, 33, 70}, Shape{1000, 263, 0}}) {
+        for (const Shape s : {Shape{333, 67, 0, 3}, Shape{1, 19, 0, 3}, Shape{5, 33, 70, 3}, Shape{1000, 263, 0, 3},
+                              Shape{700, 400, 0, 1}, Shape{700, 200, 300, 1}, Shape{700, 400, 0, 2}}) {
             const std::vector<double> x = random_columns(rng, s.n, s.p);
             const std::vector<double> y = s.q ? random_columns(rng, s.n, s.q) : x;
             const size_t q = s.q ? s.q : s.p, ld = s.p + 3;
@@ -188,7 +192,7 @@ TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
             out.z = z.data();
             out.t = t.data();
             out.ld = ld;
-            pair_stats(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, 3.5, out, 3, kernel);
+            pair_stats(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, 3.5, out, s.threads, kernel);
             for (size_t j = 0; j < q; ++j) {
                 for (size_t i = 0; i < ld; ++i) {
                     const size_t at = i + j * ld;
@@ -198,7 +202,8 @@ TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
                     }
                     const SeriesStats e = series_stats(x.data() + i * s.n, y.data() + j * s.n, s.n, 3.5);
                     tally.add(same_bits(r[at], e.r) && same_bits(z[at], e.z) && same_bits(t[at], e.t),
-                              "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(s.n));
+                              "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(s.n) +
+                                  " p " + std::to_string(s.p) + " q " + std::to_string(s.q));
                 }
             }
         }
