@@ -1,7 +1,9 @@
-// [R, Z, T, P] = pairstats(X, df) or pairstats(X, Y, df), options 'Threads', k:
-// r, z and t of every pair of columns, entry (i, j) with the bits of
-// pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form), and the
-// two-sided p-value P(i, j) with the bits of 2 * tprob(abs(T(i, j)), df).
+// [R, Z, T, P] = pairstats(X, df) or pairstats(X, Y, df), options 'Type',
+// 'Threads', k: r, z and t of every pair of columns, entry (i, j) with the
+// bits of pairstat(X(:, i), X(:, j), df) (Y(:, j) in the second form), and
+// the two-sided p-value P(i, j) with the bits of 2 * tprob(abs(T(i, j)), df);
+// 'Spearman' the same of the columns' mid-ranks, 'Kendall' tau-b with its
+// normal score and p-value.
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
@@ -13,6 +15,7 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "mexgate.h"
 #include "pair_stats.h"
+#include "rank_pairs.h"
 #include "run_on_threads.h"
 #include "student_t_tail.h"
 
@@ -20,11 +23,14 @@ enum { OUT_R = 0, OUT_Z, OUT_T, OUT_P, OUT_COUNT };
 
 namespace {
 
+enum class CorrelationType { Pearson, Spearman, Kendall };
+
 struct Arguments {
     const mxArray* x = nullptr;
     const mxArray* y = nullptr;  // null in the one-matrix form
     double df = 0.0;
     unsigned threads = 0;        // 0: as many as the work is worth
+    CorrelationType type = CorrelationType::Pearson;
 };
 
 bool is_option(const char* name, const char* given)
@@ -66,9 +72,20 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
 
     for (int k = positional; k < nrhs; k += 2) {
         char name[16];
-        gate::check(mxGetString(prhs[k], name, sizeof name) == 0 && is_option("Threads", name),
-                    "numtbx:pairstats:UnknownOption", "Unknown option name: the only option is 'Threads'.");
+        const bool named = mxGetString(prhs[k], name, sizeof name) == 0;
         const mxArray* v = prhs[k + 1];
+        if (named && is_option("Type", name)) {
+            char type[16];
+            const bool text = mxIsChar(v) && mxGetString(v, type, sizeof type) == 0;
+            gate::check(text && (is_option("Pearson", type) || is_option("Spearman", type) || is_option("Kendall", type)),
+                        "numtbx:pairstats:BadType", "The 'Type' value is not 'Pearson', 'Spearman' or 'Kendall'.");
+            args.type = is_option("Pearson", type)    ? CorrelationType::Pearson
+                        : is_option("Spearman", type) ? CorrelationType::Spearman
+                                                      : CorrelationType::Kendall;
+            continue;
+        }
+        gate::check(named && is_option("Threads", name), "numtbx:pairstats:UnknownOption",
+                    "Unknown option name: the options are 'Type' and 'Threads'.");
         const double t = gate::is_real_full_double(v) && mxGetNumberOfElements(v) == 1 ? gate::scalar(v) : 0.0;
         gate::check(t >= 1.0 && std::isfinite(t) && t == std::floor(t), "numtbx:pairstats:BadThreads",
                     "The 'Threads' value is not a positive whole number.");
@@ -76,6 +93,8 @@ Arguments read_arguments(int nlhs, int nrhs, const mxArray* prhs[])
         // fewer still); the cap keeps the conversion defined.
         args.threads = t < 65536.0 ? static_cast<unsigned>(t) : 65536u;
     }
+    gate::check(args.type != CorrelationType::Kendall || mxGetM(args.x) < 4294967295.0, "numtbx:pairstats:TooManyRows",
+                "Kendall's tau takes fewer than 2^32 - 1 rows.");
     return args;
 }
 
@@ -108,13 +127,28 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 
     double* const p_values = p_slot;
     const double* y = args.y ? mxGetPr(args.y) : nullptr;
-    const unsigned threads = args.threads ? args.threads : pair_stats_threads(p, q, n, y == nullptr);
+    const bool kendall = args.type == CorrelationType::Kendall;
+    const unsigned threads = args.threads ? args.threads
+                             : kendall    ? kendall_pairs_threads(p, q, n, y == nullptr)
+                                          : pair_stats_threads(p, q, n, y == nullptr);
     // The error exit is taken here, on the calling thread, once every worker
     // has ended and the working memory is freed.
     bool no_memory = false, no_thread = false;
     try {
-        pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
-        if (p_values) two_sided_p(out.t, p_values, p * q, args.df, threads);
+        if (kendall) {
+            KendallOutputs k;
+            k.r = out.r;
+            k.z = out.z;
+            k.t = out.t;
+            k.p = p_values;
+            kendall_pairs(mxGetPr(args.x), p, y, q, n, KendallTail::Both, k, threads);
+        } else {
+            if (args.type == CorrelationType::Spearman)
+                spearman_pairs(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
+            else
+                pair_stats(mxGetPr(args.x), p, y, q, n, args.df, out, threads);
+            if (p_values) two_sided_p(out.t, p_values, p * q, args.df, threads);
+        }
     } catch (const std::bad_alloc&) {
         no_memory = true;
     } catch (const std::length_error&) {

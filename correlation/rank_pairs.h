@@ -1,0 +1,35 @@
+// Spearman's and Kendall's correlations of every pair of columns of one or two
+// matrices, on several threads. No host is called.
+#pragma once
+
+#include <cstddef>
+
+#include "kendall_tau.h"
+#include "pair_stats.h"
+
+// Each column of x (n-by-p) and y (n-by-q, null: x itself) replaced by its
+// mid-ranks, then pair_stats: entry (i, j) has the bits of series_stats on
+// the two columns of ranks. Working memory n (p + q) doubles. Throws as
+// pair_stats does.
+void spearman_pairs(const double* x, size_t p, const double* y, size_t q, size_t n, double df,
+                    const PairStatsOutputs& out, unsigned threads);
+
+// Where Kendall's results go: p-by-q column-major arrays, null ones skipped.
+struct KendallOutputs {
+    double* r = nullptr;
+    double* z = nullptr;
+    double* t = nullptr;
+    double* p = nullptr;
+};
+
+// kendall_stats of every pair (column i of x, column j of y); with a null y
+// each unordered pair is counted once and written to (i, j) and (j, i).
+// n < 2^32. Throws std::bad_alloc (working memory: about 8 n (p + q) bytes)
+// and std::system_error (a thread), on the calling thread once every worker
+// has ended.
+void kendall_pairs(const double* x, size_t p, const double* y, size_t q, size_t n, KendallTail tail,
+                   const KendallOutputs& out, unsigned threads);
+
+// The thread count the Kendall work is worth: the hardware threads, fewer
+// when each would get less than some 1 ms of one core.
+unsigned kendall_pairs_threads(size_t p, size_t q, size_t n, bool same);
