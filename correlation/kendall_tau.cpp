@@ -20,7 +20,7 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // scrambled.
 uint64_t inversions(uint32_t* a, uint32_t* b, size_t n)
 {
-    constexpr size_t RUN = 16;
+    constexpr size_t RUN = 32;  // the fastest at n = 1000 of 4 to 32
     uint64_t count = 0;
     for (size_t lo = 0; lo < n; lo += RUN) {
         const size_t hi = std::min(lo + RUN, n);
@@ -39,11 +39,15 @@ uint64_t inversions(uint32_t* a, uint32_t* b, size_t n)
         for (size_t lo = 0; lo < n; lo += 2 * width) {
             const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             size_t i = lo, j = mid, k = lo;
+            // Without branches (a random order mispredicts half of them);
+            // taking from the right passes every element left in the left run.
             while (i < mid && j < hi) {
-                // Taking from the right passes every element left in the left run.
-                const bool right = a[j] < a[i];
-                count += right ? mid - i : 0;
-                b[k++] = right ? a[j++] : a[i++];
+                const uint32_t ai = a[i], aj = a[j];
+                const size_t right = aj < ai;
+                b[k++] = right ? aj : ai;
+                count += (mid - i) & (0 - right);
+                i += 1 - right;
+                j += right;
             }
             while (i < mid) b[k++] = a[i++];
             while (j < hi) b[k++] = a[j++];

@@ -24,7 +24,7 @@ struct KendallOutputs {
 
 // kendall_stats of every pair (column i of x, column j of y); with a null y
 // each unordered pair is counted once and written to (i, j) and (j, i).
-// n < 2^32. Throws std::bad_alloc (working memory: about 8 n (p + q) bytes)
+// n < 2^32; with a null y, q must be p. Throws std::bad_alloc (working memory: about 8 n (p + q) bytes)
 // and std::system_error (a thread), on the calling thread once every worker
 // has ended.
 void kendall_pairs(const double* x, size_t p, const double* y, size_t q, size_t n, KendallTail tail,

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "arrays.h"
+#include "kendall_tau.h"
+#include "mid_ranks.h"
 #include "pair_stats.h"
+#include "rank_pairs.h"
 #include "plugin_call.h"
 #include "run_on_threads.h"
 #include "series_stats.h"
@@ -282,3 +285,126 @@ TEST(Pairstats, AWorkerFailureComesBackToTheCallingThreadAfterAllEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// Columns with every kind of tie: few distinct values, many, none, constant.
+std::vector<double> tied_columns(std::mt19937_64& rng, size_t n, size_t k)
+{
+    std::vector<double> x(n * k);
+    for (size_t c = 0; c < k; ++c) {
+        const int levels = c % 4 == 0 ? 2 : c % 4 == 1 ? 7 : c % 4 == 2 ? 1 << 30 : 1;
+        std::uniform_int_distribution<int> value(0, levels - 1);
+        for (size_t i = 0; i < n; ++i) x[c * n + i] = value(rng) * 0.5;
+    }
+    return x;
+}
+
+// The five counts pair by pair, the O(n^2) definition.
+KendallCounts counted(const double* x, const double* y, size_t n)
+{
+    KendallCounts c;
+    c.n = n;
+    uint64_t concordant = 0;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            ++c.pairs;
+            const double dx = x[i] - x[j], dy = y[i] - y[j];
+            if (dx == 0 && dy == 0) ++c.tied_both;
+            else if (dx == 0) ++c.tied_x;
+            else if (dy == 0) ++c.tied_y;
+            else if ((dx > 0) == (dy > 0)) ++concordant;
+            else ++c.discordant;
+        }
+    c.tied_x += c.tied_both;  // kendall_counts counts a tie in x whatever y does
+    c.tied_y += c.tied_both;
+    return c;
+}
+
+}  // namespace
+
+TEST(Kendall, MergeSortCountsAreThoseCountedPairByPair)
+{
+    std::mt19937_64 rng(30);
+    KendallScratch scratch;
+    for (size_t n : {1u, 2u, 3u, 31u, 32u, 33u, 64u, 65u, 200u, 1000u}) {
+        const size_t k = 8;
+        const std::vector<double> x = tied_columns(rng, n, k);
+        std::vector<KendallSeries> s(k);
+        for (size_t c = 0; c < k; ++c) kendall_series(x.data() + c * n, n, s[c]);
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = 0; j < k; ++j) {
+                const KendallCounts got = kendall_counts(s[i], s[j], n, scratch);
+                const KendallCounts want = counted(x.data() + i * n, x.data() + j * n, n);
+                EXPECT_EQ(got.pairs, want.pairs) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_x, want.tied_x) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_y, want.tied_y) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_both, want.tied_both) << n << " " << i << " " << j;
+                EXPECT_EQ(got.discordant, want.discordant) << n << " " << i << " " << j;
+            }
+    }
+}
+
+TEST(Kendall, InversionDistributionSumsToOneAndIsSymmetric)
+{
+    // Pr(D <= top) = 1, Pr(D <= m) + Pr(D <= top - m - 1) = 1 (D and top - D
+    // have one law), Pr(D = 0) = 1/n!; at n = 33 and 34 the table and the
+    // closed forms meet.
+    for (uint64_t n : {2u, 3u, 4u, 10u, 33u}) {
+        const uint64_t top = n * (n - 1) / 2;
+        EXPECT_EQ(inversions_cdf(n, top), 1.0);
+        for (uint64_t m = 0; m < top; ++m)
+            EXPECT_NEAR(inversions_cdf(n, m) + inversions_cdf(n, top - m - 1), 1.0, 4e-16) << n << " " << m;
+    }
+    EXPECT_EQ(inversions_cdf(4, 0), 1.0 / 24);
+    EXPECT_EQ(inversions_cdf(4, 1), 4.0 / 24);  // 1 + 3 permutations
+    EXPECT_EQ(inversions_cdf(4, 2), 9.0 / 24);  // + 5
+    EXPECT_NEAR(inversions_cdf(34, 1) / inversions_cdf(33, 0), 1.0, 1e-14);  // both 1/33!
+    EXPECT_TRUE(std::isnan(inversions_cdf(34, 2)));
+}
+
+TEST(Kendall, EveryThreadCountGivesTheBitsOfOnePairAtATime)
+{
+    std::mt19937_64 rng(31);
+    const size_t n = 97, p = 11, q = 5;
+    std::vector<double> x = tied_columns(rng, n, p), y = tied_columns(rng, n, q);
+    x[3 * n + 7] = NaN;
+    KendallScratch scratch;
+    for (const bool same : {true, false}) {
+        const size_t cols = same ? p : q;
+        const double* yy = same ? x.data() : y.data();
+        for (unsigned threads : {1u, 3u, 16u}) {
+            std::vector<double> r(p * cols), z(p * cols), t(p * cols), pv(p * cols);
+            KendallOutputs out;
+            out.r = r.data(), out.z = z.data(), out.t = t.data(), out.p = pv.data();
+            kendall_pairs(x.data(), p, same ? nullptr : y.data(), cols, n, KendallTail::Both, out, threads);
+            for (size_t j = 0; j < cols; ++j)
+                for (size_t i = 0; i < p; ++i) {
+                    KendallSeries a, b;
+                    kendall_series(x.data() + i * n, n, a);
+                    kendall_series(yy + j * n, n, b);
+                    const KendallCounts c =
+                        a.has_nan || b.has_nan ? KendallCounts() : kendall_counts(a, b, n, scratch);
+                    const KendallStats s = kendall_stats(c, a, b, KendallTail::Both);
+                    const size_t at = i + j * p;
+                    EXPECT_TRUE(same_bits(r[at], s.r)) << i << " " << j << " threads " << threads;
+                    EXPECT_TRUE(same_bits(z[at], s.z)) << i << " " << j;
+                    EXPECT_TRUE(same_bits(t[at], s.t)) << i << " " << j;
+                    EXPECT_TRUE(same_bits(pv[at], s.p)) << i << " " << j;
+                }
+        }
+    }
+}
+
+TEST(Spearman, MidRanksAreTheMeanOfTheRanksATieSpans)
+{
+    const double x[] = {3.0, -0.0, 7.0, 0.0, 3.0, 3.0, -Inf};
+    const double want[] = {5.0, 2.5, 7.0, 2.5, 5.0, 5.0, 1.0};
+    double got[7];
+    std::vector<size_t> order;
+    mid_ranks(x, 7, got, order);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], want[i]) << i;
+    const double with_nan[] = {1.0, NaN, 2.0};
+    mid_ranks(with_nan, 3, got, order);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(got[i])) << i;
+}
