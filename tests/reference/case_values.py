@@ -214,13 +214,34 @@ def pairstat(x, y, df):
     return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(div(df, q * p)) * r]
 
 
-def pairstats(x, y, df):
-    """R, Z and T of every pair of columns: pairstat on the pair, entry by
-    entry, each output in column-major order. x and y are lists of columns."""
-    rows = [pairstat(a, b, df) for b in y for a in x]
-    # P: the exact two-sided tail at each T, as ibeta's and tprob's values
-    p = [2 * tprob_exact(abs(row[2]), df) for row in rows]
-    return [row[k] for k in range(3) for row in rows] + p
+def pairstats(x, y, df, rows="all", tail="both"):
+    """R, Z, T, P and N of every pair of columns: pairstat on the rows the pair
+    uses, entry by entry, each output in column-major order. x and y are lists
+    of columns; df None is the default, rows used - 2. 'complete' drops every
+    row with a NaN in x or y first, 'pairwise' keeps the rows where both
+    columns are not NaN; under both a pair of fewer than 3 rows is NaN."""
+    if rows == "complete":
+        keep = [i for i in range(len(x[0])) if not any(math.isnan(c[i]) for c in x + y)]
+        x = [[c[i] for i in keep] for c in x]
+        y = [[c[i] for i in keep] for c in y]
+    entries = []
+    for b in y:
+        for a in x:
+            if rows == "pairwise":
+                m = [i for i in range(len(a)) if not math.isnan(a[i]) and not math.isnan(b[i])]
+            else:
+                m = list(range(len(a)))
+            d = len(m) - 2.0 if df is None else df
+            if rows != "all" and len(m) < 3:
+                row = [math.nan] * 3
+            else:
+                row = pairstat([a[i] for i in m], [b[i] for i in m], d)
+            entries.append((row, d, float(len(m))))
+    # P: the exact tail at each T, as ibeta's and tprob's values
+    tails = {"both": lambda t, d: 2 * tprob_exact(abs(t), d), "right": tprob_exact,
+             "left": lambda t, d: tprob_exact(-t, d)}
+    p = [tails[tail](row[2], d) for row, d, _ in entries]
+    return [row[k] for k in range(3) for row, _, _ in entries] + p + [k for _, _, k in entries]
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
@@ -366,14 +387,20 @@ def computed(name, args):
         return None
     try:
         if name == "pairstats":
-            # Name-value options ('Threads', k) do not change a value.
-            while len(args) > 2 and args[-2].strip().startswith("'"):
+            # Name-value options: 'Rows' and 'Tail' change values, 'Threads' does not.
+            opts = {}
+            while len(args) >= 3 and args[-2].strip().startswith("'"):
+                opts[args[-2].strip().strip("'").lower()] = args[-1].strip().strip("'").lower()
                 args = args[:-2]
             x = columns(args[0])
-            y = columns(args[1]) if len(args) == 3 else x
-            if len(args) not in (2, 3) or len(x[0]) != len(y[0]):
+            # The second input is df when a scalar or [], else Y.
+            second = elements(args[1]) if len(args) >= 2 else []
+            has_y = len(args) == 3 or (len(args) == 2 and len(second) > 1)
+            y = columns(args[1]) if has_y else x
+            df_arg = elements(args[-1]) if len(args) == 3 or (len(args) == 2 and not has_y) else []
+            if len(args) not in (1, 2, 3) or len(x[0]) != len(y[0]):
                 return None
-            return fn(x, y, elements(args[-1])[0])
+            return fn(x, y, df_arg[0] if df_arg else None, opts.get("rows", "all"), opts.get("tail", "both"))
         vals = [elements(a) for a in args]
         if name == "pairstat":
             x, y, df = vals
