@@ -134,6 +134,55 @@ print(min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat={
     return float(run.stdout.split()[-1])
 
 
+def missing_data_peers():
+    """pandas DataFrame.corr() and R's cor(X, use = "pairwise.complete.obs")
+    on the data of bench/pairstats_rows_bench.cpp (K = 2000, n = 1000, 5%
+    NaN), in ns, each the least of two rounds (some 10 s each). Both are
+    peers only: when missing they are installed here with apt-get
+    (python3-pandas, r-base-core), where that is possible."""
+    wanted = []
+    probe = subprocess.run([sys.executable, "-c", "import pandas"], capture_output=True)
+    if probe.returncode != 0:
+        wanted.append("python3-pandas")
+    if not shutil.which("Rscript"):
+        wanted.append("r-base-core")
+    if wanted and shutil.which("apt-get") and os.geteuid() == 0:
+        print("installing the peers " + ", ".join(wanted), file=sys.stderr, flush=True)
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends"] + wanted,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), capture_output=True)
+    times = {}
+    print("running pandas and R on K = 2000 series with NaN", file=sys.stderr, flush=True)
+    code = f"""
+import timeit, numpy as np, pandas as pd
+n, K = {PAIRS_N}, {PAIRS_K}
+i = np.arange(n, dtype=np.uint64)[:, None]
+j = np.arange(K, dtype=np.uint64)[None, :]
+X = np.sin(0.001 * i.astype(float) * (j + 1).astype(float))
+h = (i * np.uint64(2654435761) + j * np.uint64(40503)) % np.uint64(2**32)
+X[(h >> np.uint64(7)) % np.uint64(20) == 0] = np.nan
+df = pd.DataFrame(X)
+print(min(timeit.repeat(lambda: df.corr(), number=1, repeat=2)) * 1e9)
+"""
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    if run.returncode == 0:
+        times["pandas"] = float(run.stdout.split()[-1])
+    rcode = f"""
+n <- {PAIRS_N}; K <- {PAIRS_K}
+i <- matrix(0:(n - 1), n, K); j <- matrix(0:(K - 1), n, K, byrow = TRUE)
+X <- sin(0.001 * i * (j + 1))
+h <- (i * 2654435761 + j * 40503) %% 4294967296
+X[(h %/% 128) %% 20 == 0] <- NA
+best <- Inf
+for (r in 1:2) best <- min(best, system.time(cor(X, use = "pairwise.complete.obs"))[["elapsed"]])
+cat(best * 1e9, "\n")
+"""
+    if shutil.which("Rscript"):
+        run = subprocess.run(["Rscript", "-e", rcode], capture_output=True, text=True)
+        if run.returncode == 0:
+            times["R"] = float(run.stdout.split()[-1])
+    return times
+
+
 def octave_peers(build):
     """The figures of bench/octave_bench.m, in ns."""
     octave = shutil.which("octave-cli")
@@ -223,6 +272,7 @@ def main():
     print("running numpy corrcoef on K = 2000 series", file=sys.stderr, flush=True)
     corrcoef_k = corrcoef_peer()
     oct_ = octave_peers(build)
+    missing_peers = missing_data_peers()
     tiled = tiled_figures(build)
     special = special_peers()
 
@@ -240,6 +290,14 @@ def main():
     for n in SIZES:
         rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
                      oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
+    gaps = gb.get("BM_rows_pairwise_gaps/real_time")
+    what = "pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, 5% NaN, all threads"
+    rows.append((what, gaps, "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), "≤ 0.05"))
+    rows.append((what, gaps, "R cor(X, use = \"pairwise.complete.obs\") (one thread)", missing_peers.get("R"), "≤ 0.05"))
+    rows.append(("the same on one thread ('Threads', 1)", gb.get("BM_rows_pairwise_gaps_one_thread/real_time"),
+                 "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), ""))
+    rows.append(("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, no NaN", gb.get("BM_rows_pairwise_full/real_time"),
+                 "pairstats(X, [], 'Rows', 'all'), the same data", gb.get("BM_rows_all_full/real_time"), "≤ 1.2"))
     ours = oct_.get("pairstats/R")
     rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
                  "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, "≤ 1.0"))
@@ -363,6 +421,7 @@ def main():
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
     used |= {"BM_ibeta/real_time", "BM_tprob/real_time"}
+    used |= {k for k in gb if k.startswith("BM_rows_")}
     others = sorted(k for k in gb if k not in used)
     if others:
         print("\nOther benchmarks (least of the rounds):\n")

@@ -246,8 +246,8 @@ def inversions_cdf(n, m):
     return mpf(sum(counts[:m + 1])) / math.factorial(n)
 
 
-def kendall(x, y):
-    """tau-b, its z, the normal score and the two-sided p-value; R and T in
+def kendall(x, y, tail="both"):
+    """tau-b, its z, the normal score and the p-value of the tail; R and T in
     the plug-in's order in doubles, each checked against the exact value."""
     nan = [math.nan, math.nan, math.nan, mpf("nan")]
     if any(math.isnan(v) for v in x + y):
@@ -273,25 +273,50 @@ def kendall(x, y):
                  + (mpf(bx * by) / (9 * n * (n - 1) * (n - 2)) if n > 2 else 0))
     assert abs(mpf(t) - s / mpmath.sqrt(exact_var)) <= 1e-15 * abs(t) + 1e-300, (x, y, t)
     if px == 0 and py == 0 and (n <= 33 or min(nd, n0 - nd) <= 1):
-        p = min(mpf(1), 2 * inversions_cdf(n, min(nd, n0 - nd)))
+        # Few discordant pairs are the right tail (tau > 0).
+        p = {"both": lambda: min(mpf(1), 2 * inversions_cdf(n, min(nd, n0 - nd))),
+             "right": lambda: inversions_cdf(n, nd), "left": lambda: inversions_cdf(n, n0 - nd)}[tail]()
     else:
-        p = mpmath.erfc(abs(mpf(t)) / mpmath.sqrt(2))
+        q = lambda v: mpmath.erfc(mpf(v) / mpmath.sqrt(2)) / 2
+        p = {"both": lambda: 2 * q(abs(t)), "right": lambda: q(t), "left": lambda: q(-t)}[tail]()
     return [r, fisher_z(r, PAIRSTAT_GUARD), t, p]
 
 
-def pairstats(x, y, df, kind="pearson"):
-    """R, Z and T of every pair of columns: pairstat on the pair, entry by
-    entry, each output in column-major order. x and y are lists of columns.
-    Spearman: pairstat on the columns' mid-ranks; Kendall: kendall()."""
-    if kind == "kendall":
-        rows = [kendall(a, b) for b in y for a in x]
-        return [row[k] for k in range(4) for row in rows]
-    if kind == "spearman":
-        x, y = [mid_ranks(a) for a in x], [mid_ranks(b) for b in y]
-    rows = [pairstat(a, b, df) for b in y for a in x]
-    # P: the exact two-sided tail at each T, as ibeta's and tprob's values
-    p = [2 * tprob_exact(abs(row[2]), df) for row in rows]
-    return [row[k] for k in range(3) for row in rows] + p
+def pairstats(x, y, df, rows="all", tail="both", kind="pearson"):
+    """R, Z, T, P and N of every pair of columns: pairstat on the rows the pair
+    uses, entry by entry, each output in column-major order. x and y are lists
+    of columns; df None is the default, rows used - 2. 'complete' drops every
+    row with a NaN in x or y first, 'pairwise' keeps the rows where both
+    columns are not NaN; under both a pair of fewer than 3 rows is NaN.
+    Spearman: pairstat on the mid-ranks of those rows; Kendall: kendall() on
+    them, df unused."""
+    if rows == "complete":
+        keep = [i for i in range(len(x[0])) if not any(math.isnan(c[i]) for c in x + y)]
+        x = [[c[i] for i in keep] for c in x]
+        y = [[c[i] for i in keep] for c in y]
+    entries = []
+    for b in y:
+        for a in x:
+            if rows == "pairwise":
+                m = [i for i in range(len(a)) if not math.isnan(a[i]) and not math.isnan(b[i])]
+            else:
+                m = list(range(len(a)))
+            d = len(m) - 2.0 if df is None else df
+            xa, yb = [a[i] for i in m], [b[i] for i in m]
+            if rows != "all" and len(m) < 3:
+                row = [math.nan] * 3 + [mpf("nan")]
+            elif kind == "kendall":
+                row = kendall(xa, yb, tail)
+            elif kind == "spearman":
+                row = pairstat(mid_ranks(xa), mid_ranks(yb), d)
+            else:
+                row = pairstat(xa, yb, d)
+            entries.append((row, d, float(len(m))))
+    # P: the exact tail at each T, as ibeta's and tprob's values
+    tails = {"both": lambda t, d: 2 * tprob_exact(abs(t), d), "right": tprob_exact,
+             "left": lambda t, d: tprob_exact(-t, d)}
+    p = [row[3] if kind == "kendall" else tails[tail](row[2], d) for row, d, _ in entries]
+    return [row[k] for k in range(3) for row, _, _ in entries] + p + [k for _, _, k in entries]
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
@@ -437,17 +462,21 @@ def computed(name, args):
         return None
     try:
         if name == "pairstats":
-            # Of the name-value options only 'Type' changes a value.
-            kind = "pearson"
-            while len(args) > 2 and args[-2].strip().startswith("'"):
-                if args[-2].strip().strip("'").lower() == "type":
-                    kind = args[-1].strip().strip("'").lower()
+            # Name-value options: 'Rows' and 'Tail' change values, 'Threads' does not.
+            opts = {}
+            while len(args) >= 3 and args[-2].strip().startswith("'"):
+                opts[args[-2].strip().strip("'").lower()] = args[-1].strip().strip("'").lower()
                 args = args[:-2]
             x = columns(args[0])
-            y = columns(args[1]) if len(args) == 3 else x
-            if len(args) not in (2, 3) or len(x[0]) != len(y[0]):
+            # The second input is df when a scalar or [], else Y.
+            second = elements(args[1]) if len(args) >= 2 else []
+            has_y = len(args) == 3 or (len(args) == 2 and len(second) > 1)
+            y = columns(args[1]) if has_y else x
+            df_arg = elements(args[-1]) if len(args) == 3 or (len(args) == 2 and not has_y) else []
+            if len(args) not in (1, 2, 3) or len(x[0]) != len(y[0]):
                 return None
-            return fn(x, y, elements(args[-1])[0], kind)
+            return fn(x, y, df_arg[0] if df_arg else None, opts.get("rows", "all"), opts.get("tail", "both"),
+                      opts.get("type", "pearson"))
         vals = [elements(a) for a in args]
         if name == "pairstat":
             x, y, df = vals
@@ -527,10 +556,9 @@ def expect(call):
     m = CALL.match(call.strip())
     outs = int(m.group(0).count(",", 0, m.group(0).index("]")) + 1) if m.group(0).startswith("[") else 1
     vals = computed(m.group(1), split_args(m.group(2)))
-    per = len(vals) // 4 if m.group(1) == "pairstats" else len(vals)
+    per = len(vals) // 5
     x = columns(split_args(m.group(2))[0])
-    y = split_args(m.group(2))
-    q = len(columns(y[1])) if len(y) > 2 and not y[2].strip().startswith("'") and not y[1].strip().startswith("'") else len(x)
+    q = per // len(x)
     tokens = []
     for k in range(outs):
         chunk = vals[k * per:(k + 1) * per]
