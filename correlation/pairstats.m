@@ -1,4 +1,4 @@
-%PAIRSTATS  Pearson's, Spearman's or Kendall's correlation of every pair of columns.
+%PAIRSTATS  Pearson, Spearman or Kendall correlation of every pair of columns.
 %   R = PAIRSTATS(X, DF) returns the K-by-K matrix R of the K columns of the
 %   n-by-K matrix X: R(i,j) is Pearson's r of X(:,i) and X(:,j).
 %   [R, Z, T] = PAIRSTATS(X, DF) also returns Fisher's z and Student's t of
