@@ -90,7 +90,8 @@
 %     numtbx:pairstats:UnknownOption  an option name other than 'Type', 'Rows', 'Tail', 'Threads'
 %     numtbx:pairstats:OutOfMemory    no memory for the working arrays (about
 %                                     8 n K bytes, 8 n (p + q) with Y; for
-%                                     Kendall 8 n K, 8 n (p + q))
+%                                     Spearman twice that, for Kendall the
+%                                     same)
 %   Outputs too large to create end in the host's out-of-memory error.
 %
 %   Accuracy: that of PAIRSTAT on each pair's rows (see its help); P that of
