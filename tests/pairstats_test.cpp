@@ -248,7 +248,7 @@ TEST(Pairstats, ErrorsComeBeforeAnyOutput)
         EXPECT_FALSE(res.ok);
         EXPECT_EQ(res.identifier, c.id) << res.message;
     }
-    // A huge count is a whole number: it runs on as many threads as have work.
+    // A huge count is a whole number: it runs on the hardware threads at most.
     const Result res = call("pairstats", 1, {x.get(), df.get(), name.get(), big.get()});
     EXPECT_TRUE(res.ok) << res.message;
 }

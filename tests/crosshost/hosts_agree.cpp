@@ -29,6 +29,7 @@ struct Call {
 std::string lit(double v)
 {
     if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    if (std::isnan(v)) return "NaN";
     char b[40];
     std::snprintf(b, sizeof b, "%.9g", v);
     return b;
@@ -88,6 +89,19 @@ std::vector<Call> make_calls(int per_plugin)
     };
     calls.push_back({3, "pairstats(" + matrix(3, 10) + ", " + matrix(3, 400) + ", 1, 'Threads', 3)"});
     calls.push_back({1, "pairstats(" + matrix(2, 200) + ", 1, 'Threads', 4)"});
+    // The missing-data forms: about one value in ten NaN.
+    auto gappy = [&](int n, int k) {
+        std::string m = "[";
+        for (int r = 0; r < n; ++r) {
+            std::vector<double> v(k);
+            for (double& e : v) e = u(0, 1) < 0.1 ? NAN : u(-10, 10);
+            m += (r ? "; " : "") + row(v);
+        }
+        return m + "]";
+    };
+    calls.push_back({5, "pairstats(" + gappy(12, 60) + ", 'Rows', 'pairwise', 'Threads', 3)"});
+    calls.push_back({5, "pairstats(" + gappy(9, 5) + ", " + gappy(9, 70) + ", [], 'Rows', 'pairwise', 'Tail', 'left')"});
+    calls.push_back({5, "pairstats(" + gappy(30, 4) + ", " + gappy(30, 8) + ", 'Rows', 'complete', 'Tail', 'right')"});
     return calls;
 }
 
@@ -120,8 +134,9 @@ bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>
         const size_t first = i;
         while (i < calls.size() && length + calls[i].text.size() < 30000) {
             std::string c = calls[i].text;
-            if (calls[i].nout == 2) c = "[a, b] = " + c;
-            if (calls[i].nout == 3) c = "[a, b, c] = " + c;
+            static const char* const lhs[] = {"", "", "[a, b] = ", "[a, b, c] = ", "[a, b, c, d] = ",
+                                              "[a, b, c, d, e] = "};
+            c = lhs[calls[i].nout] + c;
             length += c.size() + 3;
             args.push_back(c);
             ++i;
