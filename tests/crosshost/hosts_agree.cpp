@@ -102,6 +102,22 @@ std::vector<Call> make_calls(int per_plugin)
     calls.push_back({5, "pairstats(" + gappy(12, 60) + ", 'Rows', 'pairwise', 'Threads', 3)"});
     calls.push_back({5, "pairstats(" + gappy(9, 5) + ", " + gappy(9, 70) + ", [], 'Rows', 'pairwise', 'Tail', 'left')"});
     calls.push_back({5, "pairstats(" + gappy(30, 4) + ", " + gappy(30, 8) + ", 'Rows', 'complete', 'Tail', 'right')"});
+    // The rank types: values on a grid of halves (ties in every column), some
+    // NaN for 'pairwise'; n = 30 keeps Kendall's exact P in play, n = 40 not.
+    auto tied = [&](int n, int k, double missing) {
+        std::string m = "[";
+        for (int r = 0; r < n; ++r) {
+            std::vector<double> v(k);
+            for (double& e : v) e = u(0, 1) < missing ? NAN : std::floor(u(0, 12)) * 0.5;
+            m += (r ? "; " : "") + row(v);
+        }
+        return m + "]";
+    };
+    calls.push_back({5, "pairstats(" + tied(40, 30, 0.1) + ", 'Type', 'Kendall', 'Rows', 'pairwise', 'Threads', 3)"});
+    calls.push_back({4, "pairstats(" + matrix(30, 12) + ", 'Type', 'Kendall', 'Tail', 'right', 'Threads', 2)"});
+    calls.push_back({5, "pairstats(" + tied(20, 4, 0.1) + ", " + tied(20, 40, 0.1) +
+                            ", [], 'Type', 'Spearman', 'Rows', 'pairwise', 'Tail', 'left')"});
+    calls.push_back({4, "pairstats(" + tied(50, 40, 0.0) + ", 'Type', 'Spearman', 'Threads', 4)"});
     return calls;
 }
 
