@@ -34,9 +34,11 @@
 %                         root of its variance under independence, corrected
 %                         for the ties of both columns. P exact (the null
 %                         distribution of nd) when neither column has ties
-%                         and m <= 33, or nd or n0 - nd is at most 1; else
-%                         the normal tail: 2 Q(ABS(T)), Q(T) for 'right'
-%                         (tau > 0), Q(-T) for 'left'. DF is not used. A
+%                         and m <= 33, or nd or n0 - nd is at most 1 (for
+%                         'right', tau > 0, the chance of nd or fewer); else
+%                         the normal tail, with Q(t) = Pr(Z > t) for a
+%                         standard normal Z: 2 Q(ABS(T)), Q(T) for 'right',
+%                         Q(-T) for 'left'. DF is not used. A
 %                         constant column (tau-b is 0/0), m < 2 or a NaN
 %                         under 'all' gives NaN in R, Z, T and P.
 %     'Rows', 'all'       every row (the default): a NaN in a column gives
