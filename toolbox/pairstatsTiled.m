@@ -1,12 +1,15 @@
-function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
-%PAIRSTATSTILED  Pearson correlation of every pair of columns (pairstats) in tiles, on parallel workers.
+function [R, Z, T, P, record, N] = pairstatsTiled(X, varargin)
+%PAIRSTATSTILED  Pearson, Spearman or Kendall correlation of every pair of columns (pairstats) in tiles, on parallel workers.
 %   R = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, Y, df)
+%   R = pairstatsTiled(X), pairstatsTiled(X, Y), df [] (as in pairstats: n - 2)
+%   [R, Z, T] = pairstatsTiled(..., 'Rows', rows, 'Tail', tail, 'Type', type)
 %   [R, Z, T] = pairstatsTiled(..., 'Workers', k)
 %   [R, Z, T] = pairstatsTiled(..., 'Cluster', conns)
 %   [R, Z, T, P] = pairstatsTiled(...)
 %   [R, Z, T, P, record] = pairstatsTiled(...)
+%   [R, Z, T, P, record, N] = pairstatsTiled(...)
 %
 %   Splits the job of pairstats into tiles of columns, runs each tile as
 %   one pairstats call, and puts the tiles together: tile J of the form
@@ -19,6 +22,14 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   operation makes, which NaN comes out is not fixed; see help pairstats.)
 %
 %   Options (name, value):
+%     'Rows', rows     'all', 'complete' or 'pairwise', as in pairstats; each
+%                      tile gets the option. 'complete' drops the rows with
+%                      a NaN in X or Y before tiling, so that every tile
+%                      drops the rows the whole call would.
+%     'Tail', tail     'both', 'right' or 'left', as in pairstats.
+%     'Type', type     'Pearson', 'Spearman' or 'Kendall', as in pairstats:
+%                      every entry of the rank types comes from its own pair
+%                      of columns too, so the tiles keep pairstats's bits.
 %     'Tile', m        columns per tile; the last tile may be narrower. By
 %                      default one tile in the calling process, about two
 %                      tiles per process with 'Workers' and four per server
@@ -47,8 +58,9 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   octave-parallel; pkg install -forge parallel); without it they end in
 %   the error numtbx:pairstatsTiled:NoParallelPackage.
 %
-%   The outputs are those of pairstats: R, Z, T and P (the two-sided
-%   p-value), each tile asked for as many of them as the call asks for
+%   The outputs are those of pairstats: R, Z, T and P (the p-value of the
+%   tail asked for), and N, the sixth output here, the rows each pair used;
+%   each tile asked for as many of them as the call asks for
 %   (in Octave, outputs skipped with ~ at the end are not asked for).
 %   The fifth output, record, is a struct of the run: tiles, tile (the
 %   columns per tile), workers (their names), lost (names of workers lost
@@ -121,7 +133,7 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   does not use it.
 %
 %   Errors (identifiers numtbx:pairstatsTiled:NAME): NumInputs,
-%   NotRealDouble, Empty, RowMismatch, OptionName, OptionValue,
+%   NotRealDouble, NotMatrix (X or Y with more than two dimensions), Empty, RowMismatch, OptionName, OptionValue,
 %   WorkersAndCluster, NoParallelPackage, NotConnections, InsecureServer,
 %   NoPairstats, NoWorkerLeft, TileSize, WorkerError.
 %
@@ -143,6 +155,10 @@ if exist('isargout')
     while nout > 1 && ~isargout(nout)
         nout = nout - 1;
     end
+end
+% N, the sixth output, is pairstats's fifth.
+if nargout >= 6 && (~exist('isargout') || isargout(6))
+    nout = 5;
 end
 p = size(X, 2);
 q = size(Y, 2);
@@ -171,11 +187,12 @@ else
         [outs, record] = run_here(outs, X, Y, df, tiles, opt, record, started);
     end
 end
-outs(end + 1:4) = {[]};
+outs(end + 1:5) = {[]};
 R = outs{1};
 Z = outs{2};
 T = outs{3};
 P = outs{4};
+N = outs{5};
 record.seconds = toc(started);
 end
 
@@ -188,32 +205,38 @@ if isempty(first_name)
 end
 positional = rest(1:first_name - 1);
 names = rest(first_name:end);
-if numel(positional) == 1
-    Y = [];
+% As in pairstats: after X, a scalar or [] is df, anything else Y; df []
+% (or none) is each pair's rows - 2.
+Y = [];
+df = [];
+if numel(positional) == 1 && numel(positional{1}) > 1
+    Y = positional{1};
+elseif numel(positional) == 1
     df = positional{1};
 elseif numel(positional) == 2
     Y = positional{1};
     df = positional{2};
-else
-    fail('NumInputs', 'pairstatsTiled takes X, df or X, Y, df, then name-value options.');
+elseif numel(positional) > 2
+    fail('NumInputs', 'pairstatsTiled takes X, then Y, df or both, then name-value options.');
 end
+has_y = ~isempty(Y) || numel(positional) == 2;
 check_real_double(X, 'X');
-if numel(positional) == 2
+if has_y
     check_real_double(Y, 'Y');
 end
 check_real_double(df, 'df');
-if isempty(X) || (numel(positional) == 2 && isempty(Y)) || isempty(df)
-    fail('Empty', 'X, Y and df must not be empty.');
-end
-if numel(positional) == 2 && size(X, 1) ~= size(Y, 1)
-    fail('RowMismatch', 'X has %d rows and Y %d; they must have the same number.', size(X, 1), size(Y, 1));
-end
 if ~ismatrix(X) || ~ismatrix(Y)
-    fail('NotRealDouble', 'X and Y must be matrices (two dimensions).');
+    fail('NotMatrix', 'X and Y must be matrices (two dimensions).');
+end
+if isempty(X) || (has_y && isempty(Y))
+    fail('Empty', 'X and Y must not be empty.');
+end
+if has_y && size(X, 1) ~= size(Y, 1)
+    fail('RowMismatch', 'X has %d rows and Y %d; they must have the same number.', size(X, 1), size(Y, 1));
 end
 
 opt = struct('tile', 0, 'workers', 0, 'has_cluster', false, 'cluster', [], 'threads', 0, ...
-             'progress', false, 'allow_insecure', false);
+             'progress', false, 'allow_insecure', false, 'rows', 'all', 'tail', 'both', 'type', 'pearson');
 if mod(numel(names), 2) ~= 0
     fail('OptionValue', 'The option ''%s'' has no value.', names{end});
 end
@@ -237,9 +260,24 @@ for k = 1:2:numel(names)
             opt.progress = flag(value, 'Progress');
         case 'allowinsecure'
             opt.allow_insecure = flag(value, 'AllowInsecure');
+        case 'rows'
+            opt.rows = one_of(value, 'Rows', {'all', 'complete', 'pairwise'});
+        case 'tail'
+            opt.tail = one_of(value, 'Tail', {'both', 'right', 'left'});
+        case 'type'
+            opt.type = one_of(value, 'Type', {'pearson', 'spearman', 'kendall'});
         otherwise
-            fail('OptionName', 'Unknown option ''%s''; the options are Tile, Workers, Cluster, Threads, Progress and AllowInsecure.', name);
+            fail('OptionName', 'Unknown option ''%s''; the options are Tile, Workers, Cluster, Threads, Progress, AllowInsecure, Rows, Tail and Type.', name);
     end
+end
+% The options every tile's pairstats call gets, as arguments and as text
+% for a server's command.
+opt.forward = {'Rows', opt.rows, 'Tail', opt.tail, 'Type', opt.type};
+opt.forward_text = sprintf(', ''Rows'', ''%s'', ''Tail'', ''%s'', ''Type'', ''%s''', opt.rows, opt.tail, opt.type);
+% 'complete' on the whole call: a row with a NaN in Y is made NaN in X, so
+% that each tile, pairstats(X, Y(:, J)), drops it too.
+if strcmp(opt.rows, 'complete') && has_y
+    X(any(isnan(Y), 2), :) = NaN;
 end
 if opt.workers > 0 && opt.has_cluster
     fail('WorkersAndCluster', 'Give ''Workers'' or ''Cluster'', not both.');
@@ -250,6 +288,13 @@ function check_real_double(v, what)
 if ~isa(v, 'double') || ~isreal(v) || issparse(v)
     fail('NotRealDouble', '%s is not a real full double array.', what);
 end
+end
+
+function v = one_of(value, name, values)
+if ~ischar(value) || ~any(strcmpi(value, values))
+    fail('OptionValue', 'The value of ''%s'' must be one of %s.', name, strjoin(values, ', '));
+end
+v = lower(value);
 end
 
 function n = whole_number(value, name)
@@ -344,7 +389,7 @@ end
 function [outs, record] = run_here(outs, X, Y, df, tiles, opt, record, started)
 nout = numel(outs);
 outs = new_outputs(nout, size(X, 2), tiles(end, 2));
-extra = threads_args(opt.threads);
+extra = [threads_args(opt.threads), opt.forward];
 got = cell(1, nout);
 for t = 1:size(tiles, 1)
     cols = tiles(t, 1):tiles(t, 2);
@@ -375,7 +420,7 @@ threads = opt.threads;
 if threads == 0
     threads = max(1, floor(nproc() / min(opt.workers, size(tiles, 1))));
 end
-extra = threads_args(threads);
+extra = [threads_args(threads), opt.forward];
 % X and Y travel inside the function, so once to each process; a task
 % carries only the first and last column of its tile.
 if isempty(Y)
@@ -384,7 +429,7 @@ else
     fun = @(a, b) pairstats(X, Y(:, a:b), df, extra{:});
 end
 handlers = {@(err, varargin) err, @(err, varargin) deal(err, []), @(err, varargin) deal(err, [], []), ...
-            @(err, varargin) deal(err, [], [], [])};
+            @(err, varargin) deal(err, [], [], []), @(err, varargin) deal(err, [], [], [], [])};
 ntiles = size(tiles, 1);
 % A process beyond the number of tiles would have nothing to do.
 workers = min(opt.workers, ntiles);
@@ -564,7 +609,8 @@ try
     if opt.threads > 0
         extra = sprintf(', ''Threads'', %d', opt.threads);
     end
-    outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__'};
+    extra = [extra, opt.forward_text];
+    outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__', 'numtbx_tiled_n__'};
     outlist = strjoin(outnames(1:nout), ', ');
     if isempty(Y)
         columns_of = 'numtbx_tiled_data__{1}';
