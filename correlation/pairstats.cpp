@@ -272,7 +272,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double *p_slot = nullptr, *n_slot = nullptr;
     double** slots[OUT_COUNT] = {&out.r, &out.z, &out.t, &p_slot, &n_slot};
     for (int k = 0; k < (nlhs > 1 ? nlhs : 1); ++k) {
-        plhs[k] = mxCreateDoubleMatrix(p, q, mxREAL);
+        plhs[k] = gate::new_output_matrix(p, q);
         *slots[k] = mxGetPr(plhs[k]);
     }
 

@@ -84,6 +84,38 @@ inline mxArray* new_filled_matrix(size_t m, size_t n)
 #endif
 }
 
+// A new m-by-n real double matrix of zeros that the host takes back as it
+// is, for a large output. Octave copies an array made by mxCreate* into one
+// of its own when the plug-in returns (and zeroes it one element at a time
+// as it creates it): for a 128 MB output that copy, its fresh pages faulted
+// in on one thread, takes longer than the plug-in's work. An array that the
+// host's own built-in `zeros` made, through mexCallMATLAB, is already the
+// host's and goes back with no copy. If the call fails or gives anything
+// but a real full double m-by-n matrix, the plug-in's own array stands in.
+// Below 2^16 elements (512 KB) the copy costs less than the call (some 5 µs
+// in Octave 7), and the plug-in makes its own. The stand-in host returns
+// the plug-in's arrays as they are.
+constexpr size_t HOST_OUTPUT_MIN = size_t(1) << 16;
+
+inline mxArray* new_output_matrix(size_t m, size_t n)
+{
+#if defined(NUMTBX_HOST_OCTAVE) || defined(NUMTBX_HOST_MEX_H)
+    if (m * n < HOST_OUTPUT_MIN || (n != 0 && m * n / n != m)) return mxCreateDoubleMatrix(m, n, mxREAL);
+    mxArray* in[3] = {mxCreateString("zeros"), mxCreateDoubleScalar(static_cast<double>(m)),
+                      mxCreateDoubleScalar(static_cast<double>(n))};
+    mxArray* out = nullptr;
+    // `builtin`, so that a function named zeros on the user's path is not
+    // the one called.
+    const int status = mexCallMATLAB(1, &out, 3, in, "builtin");
+    for (mxArray* a : in) mxDestroyArray(a);
+    if (status == 0 && out && is_real_full_double(out) && mxGetNumberOfDimensions(out) == 2 &&
+        mxGetM(out) == m && mxGetN(out) == n)
+        return out;
+    if (out) mxDestroyArray(out);
+#endif
+    return mxCreateDoubleMatrix(m, n, mxREAL);
+}
+
 // Two arrays of one size: every dimension on Octave (its arrays may have
 // more than two); rows and columns on the stand-in host, whose arrays are
 // matrices.

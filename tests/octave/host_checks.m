@@ -4,7 +4,8 @@ function checks = host_checks()
 % within the accuracy each plug-in promises. Each check returns [ok, what];
 % run_checks runs them.
 checks = {@inputs_unchanged, @no_output_sets_ans, @bitrev_is_private, @lanczoslog_vs_gammaln, ...
-          @incomplete_beta_vs_betainc, @pairstat_vs_corr, @tailt_vs_exact_tail, @rsignif_vs_atanh};
+          @incomplete_beta_vs_betainc, @pairstat_vs_corr, @tailt_vs_exact_tail, @rsignif_vs_atanh, ...
+          @pairstats_large_outputs, @pairstats_zeros_shadowed};
 end
 
 function [ok, what] = inputs_unchanged()
@@ -92,4 +93,71 @@ function [ok, what] = rsignif_vs_atanh()
 [~, z] = rsignif(0.3, 10, 0);
 ok = abs(z - atanh(0.3)) <= 2 * eps(atanh(0.3));
 what = 'rsignif z within 2 units in the last place of atanh';
+end
+
+function [ok, what] = pairstats_large_outputs()
+% Outputs of 2^16 elements and more come from the host's own zeros (a plug-in
+% array below that): each entry has the bits of pairstat on its pair, and
+% P those of 2 * tprob(abs(T), df), in both forms; outputs of two calls hold
+% their own data. Rows and columns 1, 2, 128, 255 and 256 of 256 x 256
+% (2^16 elements) and of 255 x 256 (one element below), in the Y form.
+what = 'pairstats outputs of 2^16 elements and more (made by the host) and below it, entry by entry as pairstat';
+n = 40; df = n - 2;
+X = sin(0.01 * (1:n)' * (1:256)) + 0.001 * mod((1:n)' * (1:256), 7);
+Y = cos(0.013 * (1:n)' * (1:256));
+ok = true;
+forms = {{X}, {X(:, 1:255), Y}};
+for f = 1:numel(forms)
+    args = forms{f};
+    A = args{1}; B = args{end};
+    [R, Z, T, P] = pairstats(args{:}, df);
+    ok = ok && isequal(size(R), [columns(A), columns(B)]);
+    pick = unique([1 2 128 columns(A) - 1 columns(A)]);
+    for i = 1:rows(R)
+        for j = pick
+            ok = ok && same_entry(R, Z, T, P, i, j, pairstat(A(:, i), B(:, j), df), df);
+            if i <= columns(B) && j <= rows(R)
+                ok = ok && same_entry(R, Z, T, P, j, i, pairstat(A(:, j), B(:, i), df), df);
+            end
+        end
+    end
+end
+R1 = pairstats(X, df);
+R2 = pairstats(X, df);
+keep = R2(1);
+R1(1) = 5;
+ok = ok && R2(1) == keep && R1(1) == 5;
+end
+
+function ok = same_entry(R, Z, T, P, i, j, row, df)
+ok = strcmp(num2hex(R(i, j)), num2hex(row(1))) && strcmp(num2hex(Z(i, j)), num2hex(row(2))) && ...
+     strcmp(num2hex(T(i, j)), num2hex(row(3))) && ...
+     strcmp(num2hex(P(i, j)), num2hex(2 * tprob(abs(row(3)), df)));
+end
+
+function [ok, what] = pairstats_zeros_shadowed()
+% A function named zeros on the path is not what makes pairstats' outputs:
+% this one counts its calls and gives the built-in's array.
+what = 'pairstats does not call a function named zeros on the path, and gives the same bits with it there';
+X = sin(0.01 * (1:30)' * (1:300));
+before = pairstats(X, 28);
+folder = tempname();
+mkdir(folder);
+fid = fopen(fullfile(folder, 'zeros.m'), 'w');
+fprintf(fid, 'function z = zeros(varargin)\nglobal numtbx_zeros_calls\nnumtbx_zeros_calls = numtbx_zeros_calls + 1;\nz = builtin(''zeros'', varargin{:});\nend\n');
+fclose(fid);
+global numtbx_zeros_calls
+numtbx_zeros_calls = 0;
+warned = warning('off', 'Octave:shadowed-function');
+addpath(folder);
+zeros(3);
+shadowed = numtbx_zeros_calls == 1;
+after = pairstats(X, 28);
+calls = numtbx_zeros_calls;
+rmpath(folder);
+warning(warned);
+clear -global numtbx_zeros_calls
+delete(fullfile(folder, 'zeros.m'));
+rmdir(folder);
+ok = shadowed && calls == 1 && isequal(num2hex(after(:)), num2hex(before(:)));
 end
