@@ -222,8 +222,9 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
         const bool is_text = option_text(args[k + 1].get(), text);
         const size_t where = places[k + 1];
         if (same_name(name, "Delimiter")) {
-            if (!is_text || !delimiter_value(text, o.delimiter) || o.delimiter == '.' || o.delimiter == 'e' ||
-                o.delimiter == 'E' || o.delimiter == '-' || o.delimiter == '+')
+            // Only these: another character could be one of a number's
+            // ('N' of NaN, 'e', '.'), and the file would not read back.
+            if (!is_text || !delimiter_value(text, o.delimiter) || !std::strchr(", \t;|", o.delimiter))
                 fail(where, "'Delimiter' takes ',', ' ', '\\t', ';', '|' or one of 'comma', 'space', 'tab', 'semi', 'bar'",
                      "mexhost:writematrix:badDelimiter");
         } else if (same_name(name, "FileType")) {

@@ -403,6 +403,11 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
          "mexhost:writematrix:badWriteMode"},
         {"writematrix(1, 'out.csv', 'Delimiter', '.')", "Error at column 40: 'Delimiter' takes",
          "mexhost:writematrix:badDelimiter"},
+        // a letter of NaN or Inf between the numbers would not read back
+        {"writematrix(1, 'out.csv', 'Delimiter', 'N')", "Error at column 40: 'Delimiter' takes",
+         "mexhost:writematrix:badDelimiter"},
+        {"writematrix(1, 'out.csv', 'Delimiter', 'x')", "Error at column 40: 'Delimiter' takes",
+         "mexhost:writematrix:badDelimiter"},
         {"writematrix(1, 'no/such/folder/out.csv')",
          "Error at column 1: Unable to open file 'no/such/folder/out.csv' for writing: ", "mexhost:writematrix:cannotOpen"},
     };
