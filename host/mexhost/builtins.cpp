@@ -176,8 +176,9 @@ ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t
                      "mexhost:readmatrix:badDecimalSeparator");
             o.decimal_separator = text[0];
         } else if (same_name(name, "NumHeaderLines")) {
+            // A number, not a character ('1' is not one line but 49).
             const bool real = !mxIsCell(v) && !mxIsSparse(v) && !mxIsComplex(v) && is_arith_class(mxGetClassID(v)) &&
-                              count_of(v) == 1;
+                              mxGetClassID(v) != mxCHAR_CLASS && count_of(v) == 1;
             const double d = real ? element_value(re_of(v), mxGetClassID(v), 0) : -1;
             if (!(d >= 0 && d <= 0x1p53) || d != std::floor(d))
                 fail(where, "'NumHeaderLines' takes a whole number from 0", "mexhost:readmatrix:badNumHeaderLines");

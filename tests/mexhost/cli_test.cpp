@@ -386,6 +386,9 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
          "mexhost:readmatrix:badNumHeaderLines"},
         {"readmatrix('eu.csv', 'NumHeaderLines', -1)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
          "mexhost:readmatrix:badNumHeaderLines"},
+        // a character is no count ('1' would be 49 lines)
+        {"readmatrix('eu.csv', 'NumHeaderLines', '1')", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
         {"writematrix(1, 'out.xlsx')",
          "Error at column 16: writematrix writes delimited text: name the file .csv, .txt or .dat, or pass 'FileType', "
          "'text' ('.xlsx' is not one of them)\n", "mexhost:writematrix:fileType"},
