@@ -104,7 +104,10 @@ std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& 
     const mxArray* v = args[0].get();
     if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
     if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
-    return utf8_text(v);
+    const std::string name = utf8_text(v);
+    // The system would end the name there and open another file.
+    if (name.find('\0') != std::string::npos) fail(places[0], fn + " was given a file name with a NUL character in it");
+    return name;
 }
 
 namespace {
@@ -141,7 +144,7 @@ bool delimiter_value(const std::string& v, char& d)
         }
     if (v.size() != 1) return false;
     const unsigned char c = static_cast<unsigned char>(v[0]);
-    if (c >= 0x80 || (c >= '0' && c <= '9') || c == '"' || c == '\n' || c == '\r') return false;
+    if (c == 0 || c >= 0x80 || (c >= '0' && c <= '9') || c == '"' || c == '\n' || c == '\r') return false;
     d = v[0];
     return true;
 }
@@ -213,6 +216,8 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
     std::string file;
     if (!option_text(args[1].get(), file) || file.empty())
         fail(places[1], "writematrix takes the file name as text", "mexhost:writematrix:badFileName");
+    if (file.find('\0') != std::string::npos)
+        fail(places[1], "writematrix was given a file name with a NUL character in it", "mexhost:writematrix:badFileName");
     WriteOptions o;
     bool text_type = false;
     for (size_t k = 2; k + 1 < args.size(); k += 2) {
