@@ -784,7 +784,8 @@ size_t element_text(const mxArray* a, size_t i, char* out, char* end)
         if (!special(v)) r = std::to_chars(out, end, v);
         break;
     }
-    case mxLOGICAL_CLASS: *r.ptr++ = static_cast<const bool*>(data)[i] ? '1' : '0'; break;
+    // a logical byte other than 0 is true (a plug-in may leave any)
+    case mxLOGICAL_CLASS: *r.ptr++ = static_cast<const uint8_t*>(data)[i] != 0 ? '1' : '0'; break;
     case mxINT8_CLASS: r = std::to_chars(out, end, static_cast<int>(static_cast<const int8_t*>(data)[i])); break;
     case mxUINT8_CLASS: r = std::to_chars(out, end, static_cast<unsigned>(static_cast<const uint8_t*>(data)[i])); break;
     case mxINT16_CLASS: r = std::to_chars(out, end, static_cast<const int16_t*>(data)[i]); break;

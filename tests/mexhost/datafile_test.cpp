@@ -318,6 +318,8 @@ TEST(WriteMatrix, EachValueIsItsShortestDecimal)
     EXPECT_EQ(written(array_of<uint64_t>(mxUINT64_CLASS, 1, 1, {UINT64_MAX}).get()), "18446744073709551615\n");
     EXPECT_EQ(written(array_of<int8_t>(mxINT8_CLASS, 2, 1, {-128, 127}).get()), "-128\n127\n");
     EXPECT_EQ(written(array_of<uint8_t>(mxLOGICAL_CLASS, 1, 2, {1, 0}).get()), "1,0\n");
+    // a logical byte other than 0 is true, as the host takes it
+    EXPECT_EQ(written(array_of<uint8_t>(mxLOGICAL_CLASS, 1, 3, {2, 255, 0}).get()), "1,1,0\n");
     // an empty array is an empty file, whatever its shape
     EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 3, 0, {}).get()), "");
     EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 0, 3, {}).get()), "");
