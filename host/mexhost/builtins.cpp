@@ -183,9 +183,10 @@ ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t
             const bool real = !mxIsCell(v) && !mxIsSparse(v) && !mxIsComplex(v) && is_arith_class(mxGetClassID(v)) &&
                               mxGetClassID(v) != mxCHAR_CLASS && count_of(v) == 1;
             const double d = real ? element_value(re_of(v), mxGetClassID(v), 0) : -1;
-            if (!(d >= 0 && d <= 0x1p53) || d != std::floor(d))
+            if (!(d >= 0) || std::isinf(d) || d != std::floor(d))
                 fail(where, "'NumHeaderLines' takes a whole number from 0", "mexhost:readmatrix:badNumHeaderLines");
-            o.header_lines = static_cast<long long>(d);
+            // More lines than any file has skip them all.
+            o.header_lines = d < 0x1p62 ? static_cast<long long>(d) : 1LL << 62;
         } else {
             fail(places[k], "'" + name + "' is not an option of readmatrix here: mexhost reads 'Delimiter', "
                             "'DecimalSeparator' and 'NumHeaderLines'",

@@ -337,9 +337,11 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
     std::ofstream(dir + "/eu.csv") << "1,5;2,25\n";
     std::ofstream(dir + "/unit.csv") << "name,\"unit\n1,2\n3,4\n";
     const Outcome eu = mexhost("\"readmatrix('eu.csv', 'Delimiter', ';', 'DecimalSeparator', ',')\" "
-                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1)\"", cd);
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1)\" "
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1e300)\" "
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', uint64(18446744073709551615))\"", cd);
     EXPECT_EQ(eu.status, 0) << eu.err;
-    EXPECT_EQ(eu.out, "ans =\n\n    1.5000    2.2500\n\nans =\n\n     []\n\n");
+    EXPECT_EQ(eu.out, "ans =\n\n    1.5000    2.2500\n\nans =\n\n     []\n\nans =\n\n     []\n\nans =\n\n     []\n\n");
 
     // written and read back: the same bits, the file as the host writes it
     std::filesystem::remove(dir + "/out.csv");
@@ -385,6 +387,8 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
         {"readmatrix('eu.csv', 'NumHeaderLines', 1.5)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
          "mexhost:readmatrix:badNumHeaderLines"},
         {"readmatrix('eu.csv', 'NumHeaderLines', -1)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
+        {"readmatrix('eu.csv', 'NumHeaderLines', Inf)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
          "mexhost:readmatrix:badNumHeaderLines"},
         // a character is no count ('1' would be 49 lines)
         {"readmatrix('eu.csv', 'NumHeaderLines', '1')", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
