@@ -104,7 +104,10 @@ std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& 
     const mxArray* v = args[0].get();
     if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
     if (mxGetClassID(v) != mxCHAR_CLASS || rows_of(v) != 1) fail(places[0], fn + " takes the file name as text");
-    return utf8_text(v);
+    const std::string name = utf8_text(v);
+    // The system would end the name there and open another file.
+    if (name.find('\0') != std::string::npos) fail(places[0], fn + " was given a file name with a NUL character in it");
+    return name;
 }
 
 namespace {
@@ -141,7 +144,7 @@ bool delimiter_value(const std::string& v, char& d)
         }
     if (v.size() != 1) return false;
     const unsigned char c = static_cast<unsigned char>(v[0]);
-    if (c >= 0x80 || (c >= '0' && c <= '9') || c == '"' || c == '\n' || c == '\r') return false;
+    if (c == 0 || c >= 0x80 || (c >= '0' && c <= '9') || c == '"' || c == '\n' || c == '\r') return false;
     d = v[0];
     return true;
 }
@@ -176,12 +179,14 @@ ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t
                      "mexhost:readmatrix:badDecimalSeparator");
             o.decimal_separator = text[0];
         } else if (same_name(name, "NumHeaderLines")) {
+            // A number, not a character ('1' is not one line but 49).
             const bool real = !mxIsCell(v) && !mxIsSparse(v) && !mxIsComplex(v) && is_arith_class(mxGetClassID(v)) &&
-                              count_of(v) == 1;
+                              mxGetClassID(v) != mxCHAR_CLASS && count_of(v) == 1;
             const double d = real ? element_value(re_of(v), mxGetClassID(v), 0) : -1;
-            if (!(d >= 0 && d <= 0x1p53) || d != std::floor(d))
+            if (!(d >= 0) || std::isinf(d) || d != std::floor(d))
                 fail(where, "'NumHeaderLines' takes a whole number from 0", "mexhost:readmatrix:badNumHeaderLines");
-            o.header_lines = static_cast<long long>(d);
+            // More lines than any file has skip them all.
+            o.header_lines = d < 0x1p62 ? static_cast<long long>(d) : 1LL << 62;
         } else {
             fail(places[k], "'" + name + "' is not an option of readmatrix here: mexhost reads 'Delimiter', "
                             "'DecimalSeparator' and 'NumHeaderLines'",
@@ -212,6 +217,8 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
     std::string file;
     if (!option_text(args[1].get(), file) || file.empty())
         fail(places[1], "writematrix takes the file name as text", "mexhost:writematrix:badFileName");
+    if (file.find('\0') != std::string::npos)
+        fail(places[1], "writematrix was given a file name with a NUL character in it", "mexhost:writematrix:badFileName");
     WriteOptions o;
     bool text_type = false;
     for (size_t k = 2; k + 1 < args.size(); k += 2) {
@@ -222,8 +229,9 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
         const bool is_text = option_text(args[k + 1].get(), text);
         const size_t where = places[k + 1];
         if (same_name(name, "Delimiter")) {
-            if (!is_text || !delimiter_value(text, o.delimiter) || o.delimiter == '.' || o.delimiter == 'e' ||
-                o.delimiter == 'E' || o.delimiter == '-' || o.delimiter == '+')
+            // Only these: another character could be one of a number's
+            // ('N' of NaN, 'e', '.'), and the file would not read back.
+            if (!is_text || !delimiter_value(text, o.delimiter) || !std::strchr(", \t;|", o.delimiter))
                 fail(where, "'Delimiter' takes ',', ' ', '\\t', ';', '|' or one of 'comma', 'space', 'tab', 'semi', 'bar'",
                      "mexhost:writematrix:badDelimiter");
         } else if (same_name(name, "FileType")) {

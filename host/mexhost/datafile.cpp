@@ -784,7 +784,8 @@ size_t element_text(const mxArray* a, size_t i, char* out, char* end)
         if (!special(v)) r = std::to_chars(out, end, v);
         break;
     }
-    case mxLOGICAL_CLASS: *r.ptr++ = static_cast<const bool*>(data)[i] ? '1' : '0'; break;
+    // a logical byte other than 0 is true (a plug-in may leave any)
+    case mxLOGICAL_CLASS: *r.ptr++ = static_cast<const uint8_t*>(data)[i] != 0 ? '1' : '0'; break;
     case mxINT8_CLASS: r = std::to_chars(out, end, static_cast<int>(static_cast<const int8_t*>(data)[i])); break;
     case mxUINT8_CLASS: r = std::to_chars(out, end, static_cast<unsigned>(static_cast<const uint8_t*>(data)[i])); break;
     case mxINT16_CLASS: r = std::to_chars(out, end, static_cast<const int16_t*>(data)[i]); break;
@@ -807,10 +808,33 @@ std::FILE* open_for_writing(const std::string& path, bool append)
 #endif
 }
 
+// The path of a file named in UTF-8.
+std::filesystem::path file_path(const std::string& path)
+{
+#if defined(_WIN32)
+    return std::filesystem::u8path(path);
+#else
+    return path;
+#endif
+}
+
+// A regular file itself, not a link, a device or a pipe.
+bool is_plain_file(const std::filesystem::path& p)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec));
+}
+
 }  // namespace
 
 void write_matrix_file(const std::string& path, const mxArray* a, const WriteOptions& options)
 {
+    // What an append finds, so that a write that fails takes back its rows.
+    const std::filesystem::path p = file_path(path);
+    std::error_code ec;
+    bool restorable = options.append && is_plain_file(p);
+    const uintmax_t found = restorable ? std::filesystem::file_size(p, ec) : 0;
+    restorable = restorable && !ec;
     std::FILE* f = open_for_writing(path, options.append);
     if (!f)
         throw DataFileError("Unable to open file '" + path + "' for writing: " + std::strerror(errno) + ".",
@@ -822,8 +846,12 @@ void write_matrix_file(const std::string& path, const mxArray* a, const WriteOpt
     constexpr size_t LONGEST = 64;  // an element's text, its delimiter and a line end fit in it
     size_t used = 0;
     bool failed = false;
+    int error = 0;
     auto flush = [&] {
-        if (used && std::fwrite(buffer.data(), 1, used, f) != used) failed = true;
+        if (used && std::fwrite(buffer.data(), 1, used, f) != used) {
+            failed = true;
+            error = errno;
+        }
         used = 0;
     };
     for (size_t i = 0; i < m && !failed; ++i) {
@@ -835,16 +863,18 @@ void write_matrix_file(const std::string& path, const mxArray* a, const WriteOpt
         buffer[used++] = '\n';
     }
     flush();
-    const int error = failed ? errno : 0;
-    if (std::fclose(f) != 0 && !failed) failed = true;
+    if (std::fclose(f) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
     if (failed) {
-        std::error_code ec;
-#if defined(_WIN32)
-        if (!options.append) std::filesystem::remove(std::filesystem::u8path(path), ec);
-#else
-        if (!options.append) std::filesystem::remove(path, ec);
-#endif
-        throw DataFileError("Unable to write file '" + path + "': " + std::strerror(error ? error : errno) + ".",
+        // A partial file would read as a smaller matrix: an overwritten file
+        // is removed, an appended one cut back to what it held. Only a
+        // regular file is: a device, a pipe or a link the name leads through
+        // is left as it is.
+        if (!options.append && is_plain_file(p)) std::filesystem::remove(p, ec);
+        if (restorable && is_plain_file(p)) std::filesystem::resize_file(p, found, ec);
+        throw DataFileError("Unable to write file '" + path + "': " + std::strerror(error) + ".",
                             "mexhost:writematrix:cannotWrite");
     }
 }

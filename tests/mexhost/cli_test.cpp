@@ -337,9 +337,11 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
     std::ofstream(dir + "/eu.csv") << "1,5;2,25\n";
     std::ofstream(dir + "/unit.csv") << "name,\"unit\n1,2\n3,4\n";
     const Outcome eu = mexhost("\"readmatrix('eu.csv', 'Delimiter', ';', 'DecimalSeparator', ',')\" "
-                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1)\"", cd);
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1)\" "
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', 1e300)\" "
+                               "\"readmatrix('eu.csv', 'NumHeaderLines', uint64(18446744073709551615))\"", cd);
     EXPECT_EQ(eu.status, 0) << eu.err;
-    EXPECT_EQ(eu.out, "ans =\n\n    1.5000    2.2500\n\nans =\n\n     []\n\n");
+    EXPECT_EQ(eu.out, "ans =\n\n    1.5000    2.2500\n\nans =\n\n     []\n\nans =\n\n     []\n\nans =\n\n     []\n\n");
 
     // written and read back: the same bits, the file as the host writes it
     std::filesystem::remove(dir + "/out.csv");
@@ -386,6 +388,11 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
          "mexhost:readmatrix:badNumHeaderLines"},
         {"readmatrix('eu.csv', 'NumHeaderLines', -1)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
          "mexhost:readmatrix:badNumHeaderLines"},
+        {"readmatrix('eu.csv', 'NumHeaderLines', Inf)", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
+        // a character is no count ('1' would be 49 lines)
+        {"readmatrix('eu.csv', 'NumHeaderLines', '1')", "Error at column 40: 'NumHeaderLines' takes a whole number from 0",
+         "mexhost:readmatrix:badNumHeaderLines"},
         {"writematrix(1, 'out.xlsx')",
          "Error at column 16: writematrix writes delimited text: name the file .csv, .txt or .dat, or pass 'FileType', "
          "'text' ('.xlsx' is not one of them)\n", "mexhost:writematrix:fileType"},
@@ -402,6 +409,11 @@ TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
         {"writematrix(1, 'out.csv', 'WriteMode', 'add')", "Error at column 40: 'WriteMode' takes 'overwrite' or 'append'",
          "mexhost:writematrix:badWriteMode"},
         {"writematrix(1, 'out.csv', 'Delimiter', '.')", "Error at column 40: 'Delimiter' takes",
+         "mexhost:writematrix:badDelimiter"},
+        // a letter of NaN or Inf between the numbers would not read back
+        {"writematrix(1, 'out.csv', 'Delimiter', 'N')", "Error at column 40: 'Delimiter' takes",
+         "mexhost:writematrix:badDelimiter"},
+        {"writematrix(1, 'out.csv', 'Delimiter', 'x')", "Error at column 40: 'Delimiter' takes",
          "mexhost:writematrix:badDelimiter"},
         {"writematrix(1, 'no/such/folder/out.csv')",
          "Error at column 1: Unable to open file 'no/such/folder/out.csv' for writing: ", "mexhost:writematrix:cannotOpen"},

@@ -1,7 +1,9 @@
 // readmatrix and load on small files: what each layout gives, bit for bit.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -316,6 +318,8 @@ TEST(WriteMatrix, EachValueIsItsShortestDecimal)
     EXPECT_EQ(written(array_of<uint64_t>(mxUINT64_CLASS, 1, 1, {UINT64_MAX}).get()), "18446744073709551615\n");
     EXPECT_EQ(written(array_of<int8_t>(mxINT8_CLASS, 2, 1, {-128, 127}).get()), "-128\n127\n");
     EXPECT_EQ(written(array_of<uint8_t>(mxLOGICAL_CLASS, 1, 2, {1, 0}).get()), "1,0\n");
+    // a logical byte other than 0 is true, as the host takes it
+    EXPECT_EQ(written(array_of<uint8_t>(mxLOGICAL_CLASS, 1, 3, {2, 255, 0}).get()), "1,1,0\n");
     // an empty array is an empty file, whatever its shape
     EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 3, 0, {}).get()), "");
     EXPECT_EQ(written(array_of<double>(mxDOUBLE_CLASS, 0, 3, {}).get()), "");
@@ -371,6 +375,33 @@ TEST(WriteMatrix, AFileThatCannotBeWrittenIsNamed)
     mexhost::write_matrix_file(file, array_of<double>(mxDOUBLE_CLASS, 1, 2, {3, 4}).get(), append);
     expect_matrix(mexhost::read_matrix_file(file).get(), {"", 2, 2, {D(1), D(3), D(2), D(4)}});
     std::remove(file.c_str());
+}
+
+// A write that fails (a full device, reached through a link) ends in an
+// error; what the name leads through is not removed: only a regular file
+// that writematrix left partial is.
+TEST(WriteMatrix, AFailedWriteLeavesWhatIsNotARegularFileAlone)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::string link = testing::TempDir() + "mexhost_datafile_full.csv";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("/dev/full", link);
+    const standin::ArrayPtr a = array_of<double>(mxDOUBLE_CLASS, 1000, 100, std::vector<double>(100000, 0.5));
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "overwrite");
+        mexhost::WriteOptions o;
+        o.append = append;
+        try {
+            mexhost::write_matrix_file(link, a.get(), o);
+            ADD_FAILURE() << "no error";
+        } catch (const mexhost::DataFileError& e) {
+            EXPECT_EQ(e.message, "Unable to write file '" + link + "': " + std::strerror(ENOSPC) + ".");
+            EXPECT_EQ(e.identifier, "mexhost:writematrix:cannotWrite");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
+    std::filesystem::remove(link);
 }
 
 TEST(ReadMatrix, Utf16WithAByteOrderMarkIsRead)

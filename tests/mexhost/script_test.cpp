@@ -309,6 +309,27 @@ TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(r.vars.count("after")) << "the script ran on past its error";
     }
+    // A NUL in a file name would end the name there for the system, and
+    // another file than the one named be read or written.
+    using namespace std::string_literals;
+    const struct {
+        std::string script;
+        const char* place;
+        const char* message;
+    } nul_names[] = {
+        {"v = readmatrix('t.m\0.csv')"s, "t.m:1:16", "readmatrix was given a file name with a NUL character in it"},
+        {"v = load('t.m\0.txt')"s, "t.m:1:10", "load was given a file name with a NUL character in it"},
+        {"writematrix(1, 'x.csv\0.csv')"s, "t.m:1:16", "writematrix was given a file name with a NUL character in it"},
+        // nor is a NUL a delimiter (it would stand for none given)
+        {"v = readmatrix('t.m', 'Delimiter', '\0')"s, "t.m:1:36", "'Delimiter' takes one character"},
+    };
+    for (const auto& c : nul_names) {
+        SCOPED_TRACE(c.message);
+        const Ran r = run(c.script + "\nafter = 1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(std::string("Error at ") + c.place + ": " + c.message, 0), 0u) << r.err;
+        EXPECT_FALSE(r.vars.count("after")) << "the script ran on past its error";
+    }
 }
 
 TEST(ScriptError, PluginErrorsNameTheFunctionAndThePlace)
