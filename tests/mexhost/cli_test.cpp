@@ -50,9 +50,16 @@ Outcome mexhost(const std::string& args, const std::string& before = "")
     return r;
 }
 
+// A scratch path of this process: two builds running the same test at once
+// never share a file or a folder.
+std::string scratch(const std::string& name)
+{
+    return testing::TempDir() + "mexhost_cli_" + std::to_string(getpid()) + "_" + name;
+}
+
 std::string write_file(const std::string& name, const std::string& text)
 {
-    const std::string path = testing::TempDir() + "mexhost_cli_" + name;
+    const std::string path = scratch(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -171,7 +178,7 @@ void check_args(const ArgsCase (&table)[N])
 
 TEST(MexhostCli, UsageAndSearchPath)
 {
-    const std::string empty = testing::TempDir() + "mexhost_cli_empty_dir";
+    const std::string empty = scratch("empty_dir");
     std::filesystem::create_directories(empty);
     const ArgsCase table[] = {
         {"--help", 0, "usage: mexhost", nullptr},
@@ -183,7 +190,7 @@ TEST(MexhostCli, UsageAndSearchPath)
         // a given path replaces the default one
         {"--path '" + empty + "' " + CALL, 1, nullptr, "Unrecognized function or variable 'pairstat'."},
     };
-    check_args(table);
+    check_args(table);    std::filesystem::remove_all(empty);
 }
 
 // A mistyped option gets one line that names it, not the whole usage.
@@ -214,7 +221,7 @@ TEST(MexhostCli, AMistypedOptionGetsOneLine)
 TEST(MexhostCli, APathThatIsNoFolderSaysWhatItIs)
 {
     const std::string file = write_file("not_a_folder.txt", "x");
-    const std::string loop = testing::TempDir() + "mexhost_cli_loop";
+    const std::string loop = scratch("loop");
     std::filesystem::remove(loop);
     std::filesystem::remove(loop + "2");
     std::filesystem::create_symlink(loop + "2", loop);
@@ -238,7 +245,7 @@ TEST(MexhostCli, AFolderOnThePathThatCannotBeReadIsNamed)
         if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "root, and no setpriv";
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    const std::string dir = testing::TempDir() + "mexhost_cli_unreadable";
+    const std::string dir = scratch("unreadable");
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::none);
     const Outcome r = mexhost("--path '" + dir + "' 'tailt(0, 10)'", as_user);
@@ -308,7 +315,7 @@ TEST(MexhostCli, AnErrorEndsItsScriptAndTheNextOnesRun)
 
 TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
 {
-    const std::string dir = testing::TempDir() + "mexhost_cli_data";
+    const std::string dir = scratch("data");
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/pairs.csv") << "x,y\n1,1\n2,3\n3,2\n4,4\n";
     std::ofstream(dir + "/pairs.txt") << "1 1\n2 3\n3 2\n4 4\n";
@@ -324,14 +331,14 @@ TEST(MexhostCli, DataFilesAreFoundFromTheWorkingDirectory)
     EXPECT_EQ(missing.out, "e =\n\n     1\n\n");
     EXPECT_EQ(missing.err, "Error at column 5: Unable to find or open 'nothere.csv'. Check the path and filename or "
                            "file permissions.\n");
-    EXPECT_NE(missing.err.find("Unable to find or open 'nothere.csv'."), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("Unable to find or open 'nothere.csv'."), std::string::npos) << missing.err;    std::filesystem::remove_all(dir);
 }
 
 // readmatrix's name-value options and writematrix, as a script uses them
 // in its working directory.
 TEST(MexhostCli, ReadmatrixOptionsAndWritematrixInAScript)
 {
-    const std::string dir = testing::TempDir() + "mexhost_cli_files";
+    const std::string dir = scratch("files");
     std::filesystem::create_directories(dir);
     const std::string cd = "cd '" + dir + "' && ";
     std::ofstream(dir + "/eu.csv") << "1,5;2,25\n";
@@ -640,7 +647,7 @@ TEST(MexhostCli, AMillionRowCsvGivesTheBitsOfTheLoaderCalls)
         state ^= state << 17;
         return static_cast<double>(state >> 11) * 0x1p-53;
     };
-    const std::string dir = testing::TempDir() + "mexhost_cli_big";
+    const std::string dir = scratch("big");
     std::filesystem::create_directories(dir);
     {
         std::FILE* f = std::fopen((dir + "/big.csv").c_str(), "wb");
