@@ -20,10 +20,16 @@ namespace {
 // Columns of A per unit of work: one unit runs them against one panel.
 constexpr size_t UNIT_COLUMNS = 32;
 
+// In runs without a branch per element, so that the compare vectorises.
 bool has_nan(const double* v, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (v[i] != v[i]) return true;
+    constexpr size_t RUN = 256;
+    for (size_t i0 = 0; i0 < n; i0 += RUN) {
+        const size_t i1 = std::min(n, i0 + RUN);
+        bool any = false;
+        for (size_t i = i0; i < i1; ++i) any |= v[i] != v[i];
+        if (any) return true;
+    }
     return false;
 }
 
