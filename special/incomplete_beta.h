@@ -2,7 +2,8 @@
 // NaN for x outside [0, 1], a <= 0, b <= 0 or any NaN; I_0 = 0, I_1 = 1;
 // an infinite shape gives the limit (a = Inf: 0 below x = 1; b = Inf: 1
 // above x = 0; both: NaN). Relative error about 1e-16 typically, within a
-// few 1e-14 for shapes 1e-3 to 1e7 where the value is at least 1e-300, but
+// few 1e-14 for shapes 1e-3 to 1e7 where the value is at least 1e-300 (a
+// few 1e-15 for a shape below 1e-3, down to the least subnormal), but
 // for the small I past the switch point with b in (0.1, 1) or a (1 - x) >
 // 1.5 and x > 0.95, which is 1 minus the larger half; see docs/accuracy.md.
 #pragma once

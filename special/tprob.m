@@ -11,7 +11,9 @@
 %     DF    real full double array, values > 0 (Inf allowed).
 %   Output:
 %     P     double array. TPROB(0, DF) = 0.5 exactly, TPROB(Inf, DF) = 0,
-%           TPROB(-Inf, DF) = 1, TPROB(-T, DF) = 1 - TPROB(T, DF); an
+%           TPROB(-Inf, DF) = 1, TPROB(-T, DF) = 1 - TPROB(T, DF);
+%           P <= 0.5 for T > 0 and P >= 0.5 for T < 0 at every DF, so that
+%           2 * TPROB(ABS(T), DF) never exceeds 1; an
 %           element with DF <= 0 or a NaN gives NaN (never an error).
 %
 %   Errors (identifiers):
@@ -20,7 +22,8 @@
 %     numtbx:tprob:SizeMismatch   the inputs that are not scalars differ in size
 %
 %   Accuracy: for DF in [0.1, 1e9] and any T, relative error below 1e-14
-%   where P is at least 1e-300 (typically 1e-16); for T < 0, P is 1 minus
+%   where P is at least 1e-300 (typically 1e-16), and for DF below 0.1 down
+%   to 1e-20 within a few 1e-15 on the measured samples; for T < 0, P is 1 minus
 %   the upper tail of -T. DF up to 1e-20 gives 0.5 (the exact tail to
 %   rounding); DF from 1e16 the normal tail with its first term in 1/DF
 %   (within 1e-20 relative). Every host gives the same bits. Unlike TAILT, no
