@@ -28,6 +28,9 @@
 %   host gives the same bits. See doc/accuracy.md of the toolbox (help
 %   Contents says where).
 %
+%   IBETA(X, 1, 1) = X exactly; IBETA(X, A, 1) = X^A and
+%   IBETA(X, 1, B) = 1 - (1-X)^B within one unit in the last place.
+%
 %   Method: X^A (1-X)^B / B(A, B) without cancellation (Stirling's series
 %   for shapes from 10, exact pairs for the large logarithms) times the
 %   continued fraction of I_X(A, B), its terms taken in pairs, below

@@ -7,6 +7,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include <limits>
 
 #include "beta_front.h"
+#include "crmath.h"
 #include "incomplete_beta_point.h"
 #include "two_double.h"
 
@@ -19,6 +20,17 @@ double incomplete_beta(double x, double a, double b)
     if (std::isinf(a) || std::isinf(b)) {
         if (std::isinf(a) && std::isinf(b)) return std::numeric_limits<double>::quiet_NaN();
         return std::isinf(a) ? 0.0 : 1.0;
+    }
+    // A shape of 1 has the closed forms I_x(a, 1) = x^a and I_x(1, b) =
+    // 1 - y^b, from the logarithm as a pair: within one unit in the last place.
+    if (b == 1.0) {
+        if (a == 1.0) return x;
+        const TwoDouble l = td_mul(td_log(x), a);
+        return crmath::exp(l.hi) * (1.0 + l.lo);
+    }
+    if (a == 1.0) {
+        const TwoDouble l = td_mul(x < 0.5 ? td_log1p({-x, 0.0}) : td_log(1.0 - x), b);
+        return -crmath::expm1(l.hi) - crmath::exp(l.hi) * l.lo;
     }
     // The smaller of x and 1 - x is exact; the other is 1 - x rounded, and
     // its logarithm and lam come from the exact one.

@@ -99,6 +99,15 @@ TEST(ibeta, SmallShapesStayInRange)
     }
 }
 
+// I_x(1, 1) = x, the same double, for x across [0, 1] and its subnormals.
+TEST(ibeta, UniformIsX)
+{
+    std::vector<double> x;
+    for (int k = 0; k < 4000; ++k) x.push_back(std::ldexp(static_cast<double>((k * 2654435761u) % 1000003u) / 1000003.0, -(k % 1080)));
+    const std::vector<double> got = ibeta(x, std::vector<double>(x.size(), 1.0), std::vector<double>(x.size(), 1.0));
+    for (size_t k = 0; k < x.size(); ++k) EXPECT_EQ(bits(got[k]), bits(x[k])) << "ibeta(" << x[k] << ", 1, 1)";
+}
+
 // One elementwise call gives each element the bits of its own scalar call.
 TEST(ibeta, ElementsAsTheirScalarCalls)
 {
