@@ -11,6 +11,14 @@ NUMTBX_FP_STRICT_BEGIN
 #include "incomplete_beta_point.h"
 #include "two_double.h"
 
+namespace {
+
+constexpr double LAM_SCALE_FROM = 6.696928794914171e+299;  // 2^996, 0x7E30000000000000
+constexpr double LAM_DOWN = 7.888609052210118e-31;         // 2^-100, 0x39B0000000000000
+constexpr double LAM_UP = 1.2676506002282294e+30;          // 2^100, 0x4630000000000000
+
+}  // namespace
+
 double incomplete_beta(double x, double a, double b)
 {
     // NaN arguments fail every test below.
@@ -43,19 +51,25 @@ double incomplete_beta(double x, double a, double b)
         alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
         blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
     }
-    const TwoDouble s = td_sum(a, b);
+    // The exact products below split their factors (times 2^27 + 1): from
+    // a + b = 2^996 on, lam is formed at shapes 2^-100 times as large and
+    // scaled back, both exactly.
+    const bool huge = a + b >= LAM_SCALE_FROM;
+    const double sa = huge ? a * LAM_DOWN : a, sb = huge ? b * LAM_DOWN : b;
+    const TwoDouble s = td_sum(sa, sb);
     TwoDouble lam;
     if (x_exact) {
         // a - (a + b) x
         const TwoDouble sx = td_prod(s.hi, x);
-        const TwoDouble r = td_sum(a, -sx.hi);
+        const TwoDouble r = td_sum(sa, -sx.hi);
         lam = td_sum(r.hi, r.lo - (sx.lo + s.lo * x));
     } else {
         // (a + b) y - b
         const TwoDouble sy = td_prod(s.hi, y);
-        const TwoDouble r = td_sum(sy.hi, -b);
+        const TwoDouble r = td_sum(sy.hi, -sb);
         lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
+    if (huge) lam = {lam.hi * LAM_UP, lam.lo * LAM_UP};
     const BetaPoint p{x, y, alnx, blny, lam};
     return incomplete_beta_point(a, b, p);
 }

@@ -7,6 +7,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_front.h"
 #include "beta_power_series.h"
 #include "beta_small_b.h"
+#include "beta_temme.h"
 #include "crmath.h"
 #include "two_double.h"
 
@@ -152,6 +153,7 @@ namespace {
 
 double general_point(double a, double b, const BetaPoint& p)
 {
+    if (a >= BETA_TEMME_FROM && b >= BETA_TEMME_FROM) return beta_temme(a, b, p);
     const bool stirling = a >= BETA_STIRLING_FROM && b >= BETA_STIRLING_FROM;
     if (p.x < (a + 1.0) / ((a + b) + 2.0)) {
         if (stirling && log_bound(a, b, p) < UNDERFLOW_FROM) return 0.0;

@@ -13,8 +13,9 @@
 // 2^-30 is raised by a power of two, and the part of I in proportion to it
 // scaled back, so that subnormal shapes give neither NaN nor Inf. Every
 // value lies in [0, 1]. The one computed directly carries the
-// accuracy of its parts (about 1e-16, a few 1e-15 at worst). NaN where the
-// fraction does not converge (shapes beyond about 1e12).
+// accuracy of its parts (about 1e-16, a few 1e-15 at worst). Both shapes
+// from BETA_TEMME_FROM take the uniform expansion (beta_temme.h), where the
+// fraction would need too many steps.
 #pragma once
 
 #include "beta_point.h"

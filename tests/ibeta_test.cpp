@@ -95,8 +95,40 @@ TEST(ibeta, SmallShapesStayInRange)
     const std::vector<double> i1 = ibeta(x, a, b), i2 = ibeta(y, b, a);
     for (size_t k = 0; k < x.size(); ++k) {
         EXPECT_TRUE(i1[k] >= 0.0 && i1[k] <= 1.0) << "ibeta(" << x[k] << ", " << a[k] << ", " << b[k] << ") = " << i1[k];
-        if (x[k] >= 0.5) EXPECT_NEAR(i1[k] + i2[k], 1.0, 4.5e-16) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
+        if (x[k] >= 0.5) {
+            EXPECT_NEAR(i1[k] + i2[k], 1.0, 4.5e-16) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
+        }
     }
+}
+
+// Shapes from 1e9 to 1e300, x from 40 spreads below the mean to 40 above:
+// no NaN, every value in [0, 1], non-decreasing in x, and I_x(a, b) +
+// I_(1-x)(b, a) = 1 to rounding. Values against mpmath are case-table rows.
+TEST(ibeta, LargeShapesAreADistribution)
+{
+    const std::vector<double> shapes = {1e9, 3.7e10, 1e12, 2.5e13, 1e16, 1e40, 1e100, 1e200, 1e300};
+    for (double a : shapes)
+        for (double b : shapes) {
+            const double p = a / (a + b), spread = std::sqrt((p * (b / (a + b))) / (a + b));
+            std::vector<double> x, y;
+            for (int k = -40; k <= 40; ++k) {
+                const double v = p + k * spread;
+                if (!(v > 0.0 && v < 1.0) || (!x.empty() && v == x.back())) continue;
+                x.push_back(v);
+                y.push_back(1.0 - v);
+            }
+            const std::vector<double> i1 = ibeta(x, std::vector<double>(x.size(), a), std::vector<double>(x.size(), b));
+            const std::vector<double> i2 = ibeta(y, std::vector<double>(x.size(), b), std::vector<double>(x.size(), a));
+            for (size_t k = 0; k < x.size(); ++k) {
+                EXPECT_TRUE(i1[k] >= 0.0 && i1[k] <= 1.0) << "ibeta(" << x[k] << ", " << a << ", " << b << ") = " << i1[k];
+                if (k > 0) {
+                    EXPECT_GE(i1[k], i1[k - 1]) << "x = " << x[k] << ", a = " << a << ", b = " << b;
+                }
+                if (x[k] >= 0.5) {
+                    EXPECT_NEAR(i1[k] + i2[k], 1.0, 4.5e-16) << "x = " << x[k] << ", a = " << a << ", b = " << b;
+                }
+            }
+        }
 }
 
 // I_x(1, 1) = x, the same double, for x across [0, 1] and its subnormals.
