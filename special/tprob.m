@@ -32,7 +32,7 @@
 %   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), the
 %   logarithms of X and 1 - X formed from T^2/DF without rounding X, so that
 %   T near 0 and large DF keep their accuracy; DF = Inf by the normal
-%   density and Laplace's continued fraction (a series below T = 2).
+%   density and Laplace's continued fraction (a series below T = 1.5).
 %
 %   Example:
 %     p = tprob(2, 10)                   % 0.0367
