@@ -29,7 +29,8 @@
 %   Contents says where).
 %
 %   IBETA(X, 1, 1) = X exactly; IBETA(X, A, 1) = X^A and
-%   IBETA(X, 1, B) = 1 - (1-X)^B within one unit in the last place.
+%   IBETA(X, 1, B) = 1 - (1-X)^B within one unit in the last place; for
+%   integer A and B up to 20 the binomial sum, within one unit as well.
 %
 %   Method: X^A (1-X)^B / B(A, B) without cancellation (Stirling's series
 %   for shapes from 10, exact pairs for the large logarithms) times the
