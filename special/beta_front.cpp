@@ -15,6 +15,7 @@ namespace {
 // 1 / (2 pi).
 constexpr double INV_2PI = 0.15915494309189535;  // 0x3FC45F306DC9C883
 constexpr double SERIES_UP_TO = 8.0;
+constexpr double PAIR_SERIES_UP_TO = 9.5367431640625e-07;  // 2^-20, 0x3EB0000000000000
 
 // s L(u) with u = -t / s, that is s ln(1 + u) + t, for t = lam (s = a) or
 // t = -lam (s = b). Where s L(u) is small (s u^2 <= 8, |s L(u)| below 4) the
@@ -26,12 +27,28 @@ TwoDouble scaled_l(double s, TwoDouble t)
 {
     const double u = -(t.hi + t.lo) / s;
     if (s * (u * u) <= SERIES_UP_TO && std::fabs(u) <= 0.5) return td_prod(s, log1pmx(u));
+    if (std::fabs(u) <= PAIR_SERIES_UP_TO) {
+        // 1 + u rounds to 1 or nearly so (shapes beyond 1e12 near the mean):
+        // -s u^2/2 from u as a pair, then s u^3 (1/3 - u/4 + u^2/5 - u^3/6),
+        // the next term below 2^-80 of s u^2.
+        const TwoDouble uu = td_div({-t.hi, -t.lo}, s);
+        const TwoDouble u2 = td_add(td_square(uu.hi), 2.0 * (uu.hi * uu.lo));
+        const TwoDouble su2 = td_mul(u2, s);
+        const double v = uu.hi;
+        const double rest = (su2.hi * v) * (1.0 / 3.0 + v * (-0.25 + v * (0.2 - v / 6.0)));
+        return td_add({-0.5 * su2.hi, -0.5 * su2.lo}, rest);
+    }
     const TwoDouble r = td_div(td_add(td_sum(s, -t.hi), -t.lo), s);
     const TwoDouble lnr = td_add(td_log(r.hi), r.lo / r.hi);
     return td_add(td_mul(lnr, s), t);
 }
 
 }  // namespace
+
+TwoDouble beta_scaled_l(double s, TwoDouble t)
+{
+    return scaled_l(s, t);
+}
 
 FrontFactor beta_front(double a, double b, const BetaPoint& p)
 {

@@ -27,3 +27,8 @@ struct FrontFactor {
 };
 
 FrontFactor beta_front(double a, double b, const BetaPoint& p);
+
+// s L(-t/s) = s ln(1 - t/s) + t as a pair, L(u) = ln(1 + u) - u: the terms
+// of e above (t = lam for s = a, t = -lam for s = b). Its exact products
+// split s: for s up to about 1.3e300.
+TwoDouble beta_scaled_l(double s, TwoDouble t);

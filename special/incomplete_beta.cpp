@@ -7,8 +7,53 @@ NUMTBX_FP_STRICT_BEGIN
 #include <limits>
 
 #include "beta_front.h"
+#include "crmath.h"
 #include "incomplete_beta_point.h"
 #include "two_double.h"
+
+namespace {
+
+// Integer shapes up to this take the binomial sum.
+constexpr double BINOMIAL_UP_TO = 20.0;
+constexpr int BINOMIAL_SIZE = 20;
+
+TwoDouble pair_mul(TwoDouble u, TwoDouble v)
+{
+    const TwoDouble p = td_prod(u.hi, v.hi);
+    return td_sum(p.hi, p.lo + (u.hi * v.lo + u.lo * v.hi));
+}
+
+// I_x(a, b) for integers a, b <= 20: with n = a + b - 1,
+//   I = sum over j = a ... n of C(n, j) x^j y^(n - j),
+// every term positive, the powers and the sum as pairs (y = 1 - x exact as
+// a pair), so that the one rounding of the result leaves it within about
+// half a unit in the last place. C(n, j) <= C(39, 19) is an exact double.
+double binomial_sum(double x, int a, int b)
+{
+    const int n = a + b - 1;
+    const TwoDouble xs{x, 0.0};
+    const TwoDouble ys = td_sum(1.0, -x);
+    TwoDouble xp{1.0, 0.0};
+    for (int j = 0; j < a; ++j) xp = pair_mul(xp, xs);  // x^a
+    TwoDouble yp[BINOMIAL_SIZE];                           // y^k, k = 0 ... b - 1
+    yp[0] = {1.0, 0.0};
+    for (int k = 1; k < b; ++k) yp[k] = pair_mul(yp[k - 1], ys);
+    double c = 1.0;  // C(n, a)
+    for (int j = 1; j <= a; ++j) c = c * (n - a + j) / j;
+    TwoDouble sum{0.0, 0.0};
+    for (int j = a; j <= n; ++j) {
+        sum = td_add(sum, td_mul(pair_mul(xp, yp[n - j]), c));
+        xp = pair_mul(xp, xs);
+        c = c * (n - j) / (j + 1);
+    }
+    return sum.hi + sum.lo;
+}
+
+constexpr double LAM_SCALE_FROM = 6.696928794914171e+299;  // 2^996, 0x7E30000000000000
+constexpr double LAM_DOWN = 7.888609052210118e-31;         // 2^-100, 0x39B0000000000000
+constexpr double LAM_UP = 1.2676506002282294e+30;          // 2^100, 0x4630000000000000
+
+}  // namespace
 
 double incomplete_beta(double x, double a, double b)
 {
@@ -20,6 +65,20 @@ double incomplete_beta(double x, double a, double b)
         if (std::isinf(a) && std::isinf(b)) return std::numeric_limits<double>::quiet_NaN();
         return std::isinf(a) ? 0.0 : 1.0;
     }
+    // A shape of 1 has the closed forms I_x(a, 1) = x^a and I_x(1, b) =
+    // 1 - y^b, from the logarithm as a pair: within one unit in the last place.
+    if (b == 1.0) {
+        if (a == 1.0) return x;
+        const TwoDouble l = td_mul(td_log(x), a);
+        const double e = crmath::exp(l.hi);
+        return e + e * l.lo;
+    }
+    if (a == 1.0) {
+        const TwoDouble l = td_mul(x < 0.5 ? td_log1p({-x, 0.0}) : td_log(1.0 - x), b);
+        return -crmath::expm1(l.hi) - crmath::exp(l.hi) * l.lo;
+    }
+    if (a <= BINOMIAL_UP_TO && b <= BINOMIAL_UP_TO && a == std::floor(a) && b == std::floor(b))
+        return binomial_sum(x, static_cast<int>(a), static_cast<int>(b));
     // The smaller of x and 1 - x is exact; the other is 1 - x rounded, and
     // its logarithm and lam come from the exact one.
     const bool x_exact = x < 0.5;
@@ -31,19 +90,25 @@ double incomplete_beta(double x, double a, double b)
         alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
         blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
     }
-    const TwoDouble s = td_sum(a, b);
+    // The exact products below split their factors (times 2^27 + 1): from
+    // a + b = 2^996 on, lam is formed at shapes 2^-100 times as large and
+    // scaled back, both exactly.
+    const bool huge = a + b >= LAM_SCALE_FROM;
+    const double sa = huge ? a * LAM_DOWN : a, sb = huge ? b * LAM_DOWN : b;
+    const TwoDouble s = td_sum(sa, sb);
     TwoDouble lam;
     if (x_exact) {
         // a - (a + b) x
         const TwoDouble sx = td_prod(s.hi, x);
-        const TwoDouble r = td_sum(a, -sx.hi);
+        const TwoDouble r = td_sum(sa, -sx.hi);
         lam = td_sum(r.hi, r.lo - (sx.lo + s.lo * x));
     } else {
         // (a + b) y - b
         const TwoDouble sy = td_prod(s.hi, y);
-        const TwoDouble r = td_sum(sy.hi, -b);
+        const TwoDouble r = td_sum(sy.hi, -sb);
         lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
+    if (huge) lam = {lam.hi * LAM_UP, lam.lo * LAM_UP};
     const BetaPoint p{x, y, alnx, blny, lam};
     return incomplete_beta_point(a, b, p);
 }

@@ -6,9 +6,16 @@
 // from its own series (x up to 0.95) or, for b up to 0.1 and a y <= 1.5,
 // from beta_small_b. For a, b >= 10 an upper bound of the front factor
 // without a logarithm first settles the values that round to 0 (below the
-// switch point) or to 1 (above it). The one computed directly carries the
-// accuracy of its parts (about 1e-16, a few 1e-15 at worst). NaN where the
-// fraction does not converge (shapes beyond about 1e12).
+// switch point) or to 1 (above it). Below the switch point with a below 1
+// a value near 1 is 1 less its complement from the same series (y up to
+// 0.95) or in proportion to a. Shapes both up to 2^-30 take the limit form
+// (b x^a + a (1 - y^b)) / (a + b); a shape below 2^-84 beside one above
+// 2^-30 is raised by a power of two, and the part of I in proportion to it
+// scaled back, so that subnormal shapes give neither NaN nor Inf. Every
+// value lies in [0, 1]. The one computed directly carries the
+// accuracy of its parts (about 1e-16, a few 1e-15 at worst). Both shapes
+// from BETA_TEMME_FROM take the uniform expansion (beta_temme.h), where the
+// fraction would need too many steps.
 #pragma once
 
 #include "beta_point.h"

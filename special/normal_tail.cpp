@@ -12,7 +12,7 @@ namespace {
 
 // 1 / sqrt(2 pi).
 constexpr double INV_SQRT_2PI = 0.3989422804014327;  // 0x3FD9884533D43651
-constexpr double SERIES_BELOW = 2.0;
+constexpr double SERIES_BELOW = 1.5;
 constexpr double ZERO_FROM = 40.0;
 // 2^-56: a term this far below the sum no longer moves it.
 constexpr double SERIES_TOLERANCE = 1.3877787807814457e-17;  // 0x3C70000000000000

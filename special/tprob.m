@@ -12,7 +12,9 @@ function varargout = tprob(varargin)
 %     DF    real full double array, values > 0 (Inf allowed).
 %   Output:
 %     P     double array. TPROB(0, DF) = 0.5 exactly, TPROB(Inf, DF) = 0,
-%           TPROB(-Inf, DF) = 1, TPROB(-T, DF) = 1 - TPROB(T, DF); an
+%           TPROB(-Inf, DF) = 1, TPROB(-T, DF) = 1 - TPROB(T, DF);
+%           P <= 0.5 for T > 0 and P >= 0.5 for T < 0 at every DF, so that
+%           2 * TPROB(ABS(T), DF) never exceeds 1; an
 %           element with DF <= 0 or a NaN gives NaN (never an error).
 %
 %   Errors (identifiers):
@@ -21,7 +23,8 @@ function varargout = tprob(varargin)
 %     numtbx:tprob:SizeMismatch   the inputs that are not scalars differ in size
 %
 %   Accuracy: for DF in [0.1, 1e9] and any T, relative error below 1e-14
-%   where P is at least 1e-300 (typically 1e-16); for T < 0, P is 1 minus
+%   where P is at least 1e-300 (typically 1e-16), and for DF below 0.1 down
+%   to 1e-20 within a few 1e-15 on the measured samples; for T < 0, P is 1 minus
 %   the upper tail of -T. DF up to 1e-20 gives 0.5 (the exact tail to
 %   rounding); DF from 1e16 the normal tail with its first term in 1/DF
 %   (within 1e-20 relative). Every host gives the same bits. Unlike TAILT, no
@@ -30,7 +33,7 @@ function varargout = tprob(varargin)
 %   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), the
 %   logarithms of X and 1 - X formed from T^2/DF without rounding X, so that
 %   T near 0 and large DF keep their accuracy; DF = Inf by the normal
-%   density and Laplace's continued fraction (a series below T = 2).
+%   density and Laplace's continued fraction (a series below T = 1.5).
 %
 %   Example:
 %     p = tprob(2, 10)                   % 0.0367

@@ -73,6 +73,73 @@ TEST(ibeta, SymmetryToRounding)
         EXPECT_NEAR(i1[k] + i2[k], 1.0, 2e-15) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
 }
 
+// Small shapes, down to the least subnormal, on both sides of the limits
+// the routine leans on (2^-84 and 2^-30): every value stays in [0, 1], and
+// I_x(a, b) + I_(1-x)(b, a) = 1 holds to rounding (1 - x exact for x >= 1/2).
+// The values themselves are case-table rows from mpmath.
+TEST(ibeta, SmallShapesStayInRange)
+{
+    const std::vector<double> shapes = {5e-324, 1e-310, 1e-300, 1e-200, 1e-40, 2e-26, 6e-26, 1e-20, 1e-16,
+                                        9e-10,  1e-9,   1e-6,   1e-3,   0.5,   3,     1e3,   1e12};
+    const std::vector<double> xs = {5e-324, 1e-300, 1e-30, 1e-5, 0.1, 0.5, 0.75, 0.9, 0.999, 0.99999999999999989};
+    std::vector<double> x, a, b, y;
+    for (double sa : shapes)
+        for (double sb : shapes)
+            for (double sx : xs) {
+                if (sa > 1e-3 && sb > 1e-3) continue;
+                x.push_back(sx);
+                a.push_back(sa);
+                b.push_back(sb);
+                y.push_back(1 - sx);
+            }
+    const std::vector<double> i1 = ibeta(x, a, b), i2 = ibeta(y, b, a);
+    for (size_t k = 0; k < x.size(); ++k) {
+        EXPECT_TRUE(i1[k] >= 0.0 && i1[k] <= 1.0) << "ibeta(" << x[k] << ", " << a[k] << ", " << b[k] << ") = " << i1[k];
+        if (x[k] >= 0.5) {
+            EXPECT_NEAR(i1[k] + i2[k], 1.0, 4.5e-16) << "x = " << x[k] << ", a = " << a[k] << ", b = " << b[k];
+        }
+    }
+}
+
+// Shapes from 1e9 to 1e300, x from 40 spreads below the mean to 40 above:
+// no NaN, every value in [0, 1], non-decreasing in x, and I_x(a, b) +
+// I_(1-x)(b, a) = 1 to rounding. Values against mpmath are case-table rows.
+TEST(ibeta, LargeShapesAreADistribution)
+{
+    const std::vector<double> shapes = {1e9, 3.7e10, 1e12, 2.5e13, 1e16, 1e40, 1e100, 1e200, 1e300};
+    for (double a : shapes)
+        for (double b : shapes) {
+            const double p = a / (a + b), spread = std::sqrt((p * (b / (a + b))) / (a + b));
+            std::vector<double> x, y;
+            for (int k = -40; k <= 40; ++k) {
+                const double v = p + k * spread;
+                if (!(v > 0.0 && v < 1.0) || (!x.empty() && v == x.back())) continue;
+                x.push_back(v);
+                y.push_back(1.0 - v);
+            }
+            const std::vector<double> i1 = ibeta(x, std::vector<double>(x.size(), a), std::vector<double>(x.size(), b));
+            const std::vector<double> i2 = ibeta(y, std::vector<double>(x.size(), b), std::vector<double>(x.size(), a));
+            for (size_t k = 0; k < x.size(); ++k) {
+                EXPECT_TRUE(i1[k] >= 0.0 && i1[k] <= 1.0) << "ibeta(" << x[k] << ", " << a << ", " << b << ") = " << i1[k];
+                if (k > 0) {
+                    EXPECT_GE(i1[k], i1[k - 1]) << "x = " << x[k] << ", a = " << a << ", b = " << b;
+                }
+                if (x[k] >= 0.5) {
+                    EXPECT_NEAR(i1[k] + i2[k], 1.0, 4.5e-16) << "x = " << x[k] << ", a = " << a << ", b = " << b;
+                }
+            }
+        }
+}
+
+// I_x(1, 1) = x, the same double, for x across [0, 1] and its subnormals.
+TEST(ibeta, UniformIsX)
+{
+    std::vector<double> x;
+    for (int k = 0; k < 4000; ++k) x.push_back(std::ldexp(static_cast<double>((k * 2654435761u) % 1000003u) / 1000003.0, -(k % 1080)));
+    const std::vector<double> got = ibeta(x, std::vector<double>(x.size(), 1.0), std::vector<double>(x.size(), 1.0));
+    for (size_t k = 0; k < x.size(); ++k) EXPECT_EQ(bits(got[k]), bits(x[k])) << "ibeta(" << x[k] << ", 1, 1)";
+}
+
 // One elementwise call gives each element the bits of its own scalar call.
 TEST(ibeta, ElementsAsTheirScalarCalls)
 {

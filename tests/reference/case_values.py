@@ -363,6 +363,14 @@ def ibeta_exact(x, a, b):
     if x in (0.0, 1.0):
         return mpf(x)
     with mpmath.workdps(60):
+        if x == 0.5 and a == b:
+            return mpf(0.5)  # I_(1/2)(a, a) = 1/2 by symmetry, for any a
+        if min(a, b) >= 1e6:
+            # betainc's series does not converge at such shapes: the
+            # continued fraction in 60-digit arithmetic (beta_t_grid.pair).
+            import beta_t_grid  # sets mp.dps = 50 on import; workdps restores ours on exit
+            mp.dps = 60
+            return beta_t_grid.pair(mpf(x), 1 - mpf(x), mpf(a), mpf(b))[0]
         return mpmath.betainc(mpf(a), mpf(b), 0, mpf(x), regularized=True)
 
 

@@ -1,0 +1,93 @@
+#include "fp_strict.h"
+NUMTBX_FP_STRICT_BEGIN
+
+#include "beta_temme.h"
+
+#include <cmath>
+
+#include "beta_front.h"
+#include "crmath.h"
+#include "normal_tail.h"
+#include "stirling_tail.h"
+#include "two_double.h"
+
+namespace {
+
+// 1 / sqrt(2 pi).
+constexpr double INV_SQRT_2PI = 0.3989422804014327;  // 0x3FD9884533D43651
+// Below this |z| Phi(z) is taken from normal_tail (its sensitivity to z,
+// z^2 units, is small); from here on phi(z) from the exponent pair times
+// Laplace's continued fraction for Q(z) / phi(z).
+constexpr double MILLS_FROM = 2.0;
+// Past this |z| both phi(z) and Q(z) are 0 in doubles.
+constexpr double ZERO_FROM = 40.0;
+// 2^-52.
+constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
+constexpr int CF_MAX_STEPS = 5000;
+constexpr double SPLIT_SAFE_BELOW = 6.696928794914171e+299;  // 2^996, 0x7E30000000000000
+constexpr double DOWN = 7.888609052210118e-31;               // 2^-100, 0x39B0000000000000
+constexpr double UP = 1.2676506002282294e+30;                // 2^100, 0x4630000000000000
+
+// Q(t) / phi(t) for t >= 2: 1 / (t + 1/(t + 2/(t + ...))), by Lentz's method.
+double mills_ratio(double t)
+{
+    double f = t;
+    double c = t;
+    double d = 0.0;
+    for (int n = 1; n <= CF_MAX_STEPS; ++n) {
+        d = 1.0 / (t + n * d);
+        c = t + n / c;
+        const double delta = c * d;
+        f = f * delta;
+        if (std::fabs(delta - 1.0) <= CF_TOLERANCE) break;
+    }
+    return 1.0 / f;
+}
+
+// s L(-t/s) (beta_front.h); a shape from 2^996 on, where its exact products
+// would overflow, at s 2^-100 and t 2^-100 (the same u = -t/s), scaled back.
+TwoDouble shape_term(double s, TwoDouble t)
+{
+    if (s < SPLIT_SAFE_BELOW) return beta_scaled_l(s, t);
+    const TwoDouble v = beta_scaled_l(s * DOWN, {t.hi * DOWN, t.lo * DOWN});
+    return {v.hi * UP, v.lo * UP};
+}
+
+}  // namespace
+
+double beta_temme(double a, double b, const BetaPoint& p)
+{
+    const double r = a + b;
+    const double mu = (stirling_tail(r) - stirling_tail(a)) - stirling_tail(b);
+    const TwoDouble g = td_add(shape_term(a, p.lam), shape_term(b, {-p.lam.hi, -p.lam.lo}));  // -z^2 / 2
+    const double half_z2 = g.hi + g.lo < 0.0 ? -(g.hi + g.lo) : 0.0;
+    const double za = std::sqrt(2.0 * half_z2);
+    const bool below = p.lam.hi + p.lam.lo > 0.0;  // x < p
+    if (za >= ZERO_FROM) return below ? 0.0 : 1.0;
+    const double z = below ? -za : za;
+    // The coefficients in p, q: p - q, pq and p^2 + pq + q^2 = 1 - pq.
+    const double pq_r = (a / r) * b;  // p q r
+    const double d = (a - b) / r;
+    const double pq = pq_r / r;
+    const double sq = 1.0 - pq;
+    const double k0 = d / 3.0;
+    const double k1 = sq / 12.0;
+    const double k2 = (d * (2.0 + pq)) / 135.0;
+    const double k3 = (sq * sq) / 864.0;
+    const double k4 = -((d * (2.0 + pq)) * sq) / 5670.0;
+    const double u = z / std::sqrt(pq_r);
+    const double c0 = k0 + u * (k1 + u * (k2 + u * (k3 + u * k4)));  // c0 sqrt(pq)
+    const double c1 = 2.0 * k2 + u * (3.0 * k3 + u * (4.0 * k4));    // c1 sqrt(pq)^3
+    // e^mu (c0 + c1 / r) / sqrt(r), with sqrt(pq) gathered into pq r.
+    const double corr = (crmath::exp(mu) * (c0 + c1 / pq_r)) / std::sqrt(pq_r);
+    if (za < MILLS_FROM) {
+        const double phi = (crmath::exp(g.hi) * (1.0 + g.lo)) * INV_SQRT_2PI;
+        return normal_tail(-z) - phi * corr;
+    }
+    const double phi = (crmath::exp(g.hi) * (1.0 + g.lo)) * INV_SQRT_2PI;
+    const double m = mills_ratio(za);
+    if (below) return phi * (m - corr);
+    return 1.0 - phi * (m + corr);
+}
+
+NUMTBX_FP_STRICT_END
