@@ -29,6 +29,7 @@ enum { OUT_R = 0, OUT_Z, OUT_T, OUT_P, OUT_N, OUT_COUNT };
 
 namespace {
 
+// In the order of their option values (choice_value).
 enum class Rows { All, Complete, Pairwise };
 enum class Tail { Both, Right, Left };
 enum class Type { Pearson, Spearman, Kendall };
@@ -86,37 +87,15 @@ unsigned threads_value(const mxArray* v)
     return t < hardware ? static_cast<unsigned>(t) : hardware;
 }
 
-Rows rows_value(const mxArray* v)
+// The place of an option's value among `names` (in any case); any other
+// value ends the call with `id` and `text`.
+int choice_value(const mxArray* v, const char* const (&names)[3], const char* id, const char* text)
 {
     char value[16];
     option_text(v, value);
-    if (is_option("all", value)) return Rows::All;
-    if (is_option("complete", value)) return Rows::Complete;
-    gate::check(is_option("pairwise", value), "numtbx:pairstats:BadRows",
-                "The 'Rows' value is not 'all', 'complete' or 'pairwise'.");
-    return Rows::Pairwise;
-}
-
-Tail tail_value(const mxArray* v)
-{
-    char value[16];
-    option_text(v, value);
-    if (is_option("both", value)) return Tail::Both;
-    if (is_option("right", value)) return Tail::Right;
-    gate::check(is_option("left", value), "numtbx:pairstats:BadTail",
-                "The 'Tail' value is not 'both', 'right' or 'left'.");
-    return Tail::Left;
-}
-
-Type type_value(const mxArray* v)
-{
-    char value[16];
-    option_text(v, value);
-    if (is_option("Pearson", value)) return Type::Pearson;
-    if (is_option("Spearman", value)) return Type::Spearman;
-    gate::check(is_option("Kendall", value), "numtbx:pairstats:BadType",
-                "The 'Type' value is not 'Pearson', 'Spearman' or 'Kendall'.");
-    return Type::Kendall;
+    for (int k = 0; k < 3; ++k)
+        if (is_option(names[k], value)) return k;
+    gate::fail(id, text);
 }
 
 Options read_options(int first, int nrhs, const mxArray* prhs[])
@@ -129,11 +108,14 @@ Options read_options(int first, int nrhs, const mxArray* prhs[])
         if (is_option("Threads", name))
             options.threads = threads_value(v);
         else if (is_option("Rows", name))
-            options.rows = rows_value(v);
+            options.rows = static_cast<Rows>(choice_value(v, {"all", "complete", "pairwise"}, "numtbx:pairstats:BadRows",
+                                                          "The 'Rows' value is not 'all', 'complete' or 'pairwise'."));
         else if (is_option("Tail", name))
-            options.tail = tail_value(v);
+            options.tail = static_cast<Tail>(choice_value(v, {"both", "right", "left"}, "numtbx:pairstats:BadTail",
+                                                          "The 'Tail' value is not 'both', 'right' or 'left'."));
         else if (is_option("Type", name))
-            options.type = type_value(v);
+            options.type = static_cast<Type>(choice_value(v, {"Pearson", "Spearman", "Kendall"}, "numtbx:pairstats:BadType",
+                                                          "The 'Type' value is not 'Pearson', 'Spearman' or 'Kendall'."));
         else
             gate::fail("numtbx:pairstats:UnknownOption",
                        "Unknown option name: the options are 'Type', 'Rows', 'Tail' and 'Threads'.");
