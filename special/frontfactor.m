@@ -51,13 +51,5 @@ function varargout = frontfactor(varargin)
 % place. This file runs only where that plug-in is missing, in a folder built
 % for another host (Octave given the MATLAB folder, say): it names the folder
 % this host needs.
-if exist('OCTAVE_VERSION', 'builtin')
-    folder = 'toolbox-octave';
-elseif ispc
-    folder = 'toolbox-win64';
-else
-    folder = 'toolbox';
-end
-error('numtbx:frontfactor:WrongHost', ['No frontfactor.%s beside %s: this folder holds the plug-ins of another host. ' ...
-      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+wrong_host('frontfactor');
 end

@@ -222,6 +222,9 @@ cleanup = onCleanup(@() rmdir(place, 's'));
 for name = {'pairstats', 'tailt'}
     copyfile(which([name{1} '.m']), place);
 end
+% and the private function they run there, as a folder of another host has it
+mkdir(fullfile(place, 'private'));
+copyfile(fullfile(fileparts(which('pairstats.m')), 'private', 'wrong_host.m'), fullfile(place, 'private'));
 addpath(place);
 unpath = onCleanup(@() rmpath(place));
 for name = {'pairstats', 'tailt'}
