@@ -191,7 +191,7 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
     }
 }
 
-size_t complete_rows(const double* x, size_t p, const double* y, size_t q, size_t n, std::vector<double>& kept_x,
+size_t complete_rows(const double*& x, size_t p, const double*& y, size_t q, size_t n, std::vector<double>& kept_x,
                      std::vector<double>& kept_y)
 {
     std::vector<unsigned char> keep(n, 1);
@@ -212,7 +212,11 @@ size_t complete_rows(const double* x, size_t p, const double* y, size_t q, size_
                 if (keep[i]) *to++ = v[c * n + i];
     };
     copy(x, p, kept_x);
-    if (y) copy(y, q, kept_y);
+    x = kept_x.data();
+    if (y) {
+        copy(y, q, kept_y);
+        y = kept_y.data();
+    }
     return kept;
 }
 

@@ -31,7 +31,8 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
                          PairKernel kernel = PairKernel::Best);
 
 // The rows of x (and y) without a NaN in any column, copied into kept_x
-// (and kept_y), n-by-p (n-by-q) column-major; returns their count. Copies
-// nothing when every row is complete (the caller keeps x and y then).
-size_t complete_rows(const double* x, size_t p, const double* y, size_t q, size_t n, std::vector<double>& kept_x,
+// (and kept_y), n-by-p (n-by-q) column-major, and x (y) pointed at the
+// copy; returns their count. Copies nothing when every row is complete (x
+// and y stay as they are then).
+size_t complete_rows(const double*& x, size_t p, const double*& y, size_t q, size_t n, std::vector<double>& kept_x,
                      std::vector<double>& kept_y);

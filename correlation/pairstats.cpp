@@ -203,10 +203,6 @@ void rank_correlations(const double* x, size_t p, const double* y, size_t q, siz
     size_t used = n;
     if (opt.rows == Rows::Complete) {
         used = complete_rows(x, p, y, y ? q : 0, n, kept_x, kept_y);
-        if (used != n) {
-            x = kept_x.data();
-            if (y) y = kept_y.data();
-        }
     }
     const bool pairwise = opt.rows == Rows::Pairwise;
     const bool too_few = opt.rows == Rows::Complete && used < MISSING_MIN_ROWS;
@@ -291,10 +287,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
             size_t used = n;
             if (opt.rows == Rows::Complete) {
                 used = complete_rows(x, p, y, y ? q : 0, n, kept_x, kept_y);
-                if (used != n) {
-                    x = kept_x.data();
-                    if (y) y = kept_y.data();
-                }
             }
             const double count = static_cast<double>(used);
             if (opt.rows == Rows::Complete && used < MISSING_MIN_ROWS) {
