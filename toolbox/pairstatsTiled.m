@@ -420,7 +420,7 @@ if opt.tile > 0
 end
 if ~parallel
     per_worker = 1;
-elseif opt.has_cluster
+elseif opt.has_cluster || triangular(job)
     per_worker = 4;
 else
     per_worker = 2;
@@ -434,6 +434,20 @@ else
     cap = floor(256e6 / (8 * job.p));
 end
 tile = min(max(1, min(tile, cap)), job.q);
+end
+
+function tf = triangular(job)
+% With 'Alpha' and X alone, tile t pairs its columns with those before
+% them: the tiles grow with t, so there are more of them, and the workers
+% take the largest first (order), that none is left to run alone at the end.
+tf = ~isnan(job.alpha) && isempty(job.Y);
+end
+
+function order = tile_order(job, ntiles)
+order = 1:ntiles;
+if triangular(job)
+    order = ntiles:-1:1;
+end
 end
 
 function tiles = split(q, tile)
@@ -642,7 +656,7 @@ ntiles = size(tiles, 1);
 record.tiles = ntiles;
 record.tile = tile;
 acc = new_results(job, ntiles);
-pending = 1:ntiles;
+pending = tile_order(job, ntiles);
 inflight = zeros(1, numel(pid));
 done = 0;
 while done < ntiles
@@ -927,72 +941,32 @@ try
         fail('NoWorkerLeft', 'pairstatsTiled: no server is left (lost: %s).', strjoin(state.lost, ', '));
     end
 
-    % The data, once to each server.
-    sent = tic();
-    for w = find(state.alive)
-        if state.alive(w)
-            [~, state] = ask(state, w, 'numtbx_tiled_data__ = precv(sockets(1)); psend(true, sockets(1));', 600, {job.X, job.Y, job.df});
-        end
-    end
-    record.send_seconds = toc(sent);
-
     tile = default_tile(opt, job, sum(state.alive), true);
     tiles = split(job.q, tile);
     ntiles = size(tiles, 1);
     record.tiles = ntiles;
     record.tile = tile;
     acc = new_results(job, ntiles);
-    state.pending = 1:ntiles;
+    state.pending = tile_order(job, ntiles);
     done = 0;
     record.compute_seconds = 0;
     depth = 2;  % tiles queued on a server: the next one starts while a result travels
-    extra = '';
-    if opt.threads > 0
-        extra = sprintf(', ''Threads'', %d', opt.threads);
+    commands = tile_commands(job, opt, tiles);
+
+    % The data, once to each server; a server starts on its tiles as soon
+    % as it has the data, while the others still get theirs.
+    sent = tic();
+    for w = find(state.alive)
+        if state.alive(w)
+            [~, state] = ask(state, w, 'numtbx_tiled_data__ = precv(sockets(1)); psend(true, sockets(1));', 600, {job.X, job.Y, job.df});
+            state = dispatch(state, w, commands, depth);
+        end
     end
-    outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__'};
-    if isnan(job.alpha)
-        outlist = strjoin(outnames(1:job.nout), ', ');
-        results = outlist;
-    else
-        % the significant pairs of the tile, as a pairstatsTiled call on the
-        % server finds them, and how many p-values it formed
-        outlist = 'numtbx_tiled_r__, numtbx_tiled_z__';
-        results = 'numtbx_tiled_r__, numtbx_tiled_z__.p_values';
-        extra = sprintf('%s, ''Alpha'', %.17g', extra, job.alpha);
-    end
-    if isempty(job.Y)
-        columns_of = 'numtbx_tiled_data__{1}';
-    else
-        columns_of = 'numtbx_tiled_data__{2}';
-    end
+    record.send_seconds = toc(sent);
+
     while done < ntiles
         for w = find(state.alive)
-            while state.alive(w) && numel(state.inflight{w}) < depth && ~isempty(state.pending)
-                t = state.pending(1);
-                state.pending(1) = [];
-                if isnan(job.alpha)
-                    call = sprintf('pairstats(numtbx_tiled_data__{1}, %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
-                                   columns_of, tiles(t, 1), tiles(t, 2), extra);
-                elseif isempty(job.Y)
-                    call = sprintf('pairstatsTiled(%s(:, 1:%d), %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
-                                   columns_of, tiles(t, 2), columns_of, tiles(t, 1), tiles(t, 2), extra);
-                else
-                    call = sprintf('pairstatsTiled(numtbx_tiled_data__{1}, %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
-                                   columns_of, tiles(t, 1), tiles(t, 2), extra);
-                end
-                cmd = sprintf(['try, numtbx_tiled_tic__ = tic(); [%s] = %s;' ...
-                               'numtbx_tiled_out__ = {%d, toc(numtbx_tiled_tic__), %s};' ...
-                               'catch numtbx_tiled_err__, numtbx_tiled_out__ = {%d, 0, numtbx_tiled_err__.message}; end;' ...
-                               'psend(numtbx_tiled_out__, sockets(1)); clear numtbx_tiled_out__ numtbx_tiled_err__ numtbx_tiled_tic__ %s;'], ...
-                              outlist, call, t, results, t, strjoin(outnames, ' '));
-                state.inflight{w}(end + 1) = t;
-                try
-                    reval(cmd, state.conn{w});
-                catch err
-                    state = lose(state, w, err.message);
-                end
-            end
+            state = dispatch(state, w, commands, depth);
         end
         if ~any(state.alive)
             fail('NoWorkerLeft', 'pairstatsTiled: no server is left (lost: %s); %d of %d tiles done.', ...
@@ -1047,6 +1021,62 @@ catch err
     rethrow(err);
 end
 cluster_cleanup(state);
+end
+
+function commands = tile_commands(job, opt, tiles)
+% The command that runs tile t on a server and sends back its result.
+extra = '';
+if opt.threads > 0
+    extra = sprintf(', ''Threads'', %d', opt.threads);
+end
+outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__'};
+if isnan(job.alpha)
+    outlist = strjoin(outnames(1:job.nout), ', ');
+    results = outlist;
+else
+    % the significant pairs of the tile, as a pairstatsTiled call on the
+    % server finds them, and how many p-values it formed
+    outlist = 'numtbx_tiled_r__, numtbx_tiled_z__';
+    results = 'numtbx_tiled_r__, numtbx_tiled_z__.p_values';
+    extra = sprintf('%s, ''Alpha'', %.17g', extra, job.alpha);
+end
+if isempty(job.Y)
+    columns_of = 'numtbx_tiled_data__{1}';
+else
+    columns_of = 'numtbx_tiled_data__{2}';
+end
+commands = cell(1, size(tiles, 1));
+for t = 1:size(tiles, 1)
+    if isnan(job.alpha)
+        call = sprintf('pairstats(numtbx_tiled_data__{1}, %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
+                       columns_of, tiles(t, 1), tiles(t, 2), extra);
+    elseif isempty(job.Y)
+        call = sprintf('pairstatsTiled(%s(:, 1:%d), %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
+                       columns_of, tiles(t, 2), columns_of, tiles(t, 1), tiles(t, 2), extra);
+    else
+        call = sprintf('pairstatsTiled(numtbx_tiled_data__{1}, %s(:, %d:%d), numtbx_tiled_data__{3}%s)', ...
+                       columns_of, tiles(t, 1), tiles(t, 2), extra);
+    end
+    commands{t} = sprintf(['try, numtbx_tiled_tic__ = tic(); [%s] = %s;' ...
+                           'numtbx_tiled_out__ = {%d, toc(numtbx_tiled_tic__), %s};' ...
+                           'catch numtbx_tiled_err__, numtbx_tiled_out__ = {%d, 0, numtbx_tiled_err__.message}; end;' ...
+                           'psend(numtbx_tiled_out__, sockets(1)); clear numtbx_tiled_out__ numtbx_tiled_err__ numtbx_tiled_tic__ %s;'], ...
+                          outlist, call, t, results, t, strjoin(outnames, ' '));
+end
+end
+
+function state = dispatch(state, w, commands, depth)
+% Server w's queue filled up to depth tiles from the pending ones.
+while state.alive(w) && numel(state.inflight{w}) < depth && ~isempty(state.pending)
+    t = state.pending(1);
+    state.pending(1) = [];
+    state.inflight{w}(end + 1) = t;
+    try
+        reval(commands{t}, state.conn{w});
+    catch err
+        state = lose(state, w, err.message);
+    end
+end
 end
 
 function got = server_pairs(reply, job, range)
