@@ -491,19 +491,44 @@ candidate = abs(R) >= job.r0;
 if isempty(job.Y)
     candidate = candidate & ((1:size(A, 2))' < cols);
 end
-columns = find(any(candidate, 1));
-parts = cell(4, numel(columns));
+% A column with few candidates gets their p-values from its own call on
+% those columns; columns with many, whole, a group of them to a call (no
+% copy of A), so that a large alpha costs about a second pass, not one copy
+% of A per column.
+counts = sum(candidate, 1);
+sparse_columns = find(counts > 0 & counts <= size(A, 2) / 8);
+dense_columns = find(counts > size(A, 2) / 8);
+group = max(1, floor(numel(cols) / 4));
+parts = cell(4, numel(sparse_columns) + numel(dense_columns));
 computed = 0;
-for c = 1:numel(columns)
-    jj = columns(c);
+c = 0;
+for jj = sparse_columns
     rows = find(candidate(:, jj));
     computed = computed + numel(rows);
     [~, ~, ~, p] = pairstats(A(:, rows), B(:, jj), job.df);
-    keep = p <= job.alpha;
-    parts(:, c) = {rows(keep); repmat(cols(jj), nnz(keep), 1); R(rows(keep), jj); p(keep)};
+    c = c + 1;
+    parts(:, c) = keep_pairs(rows, p, cols(jj), R(:, jj), job.alpha);
 end
+for first = 1:group:numel(dense_columns)
+    block = dense_columns(first:min(first + group - 1, end));
+    [~, ~, ~, P] = pairstats(A, B(:, block), job.df, job.extra{:});
+    for k = 1:numel(block)
+        rows = find(candidate(:, block(k)));
+        computed = computed + numel(rows);
+        c = c + 1;
+        parts(:, c) = keep_pairs(rows, P(rows, k), cols(block(k)), R(:, block(k)), job.alpha);
+    end
+end
+% the pieces in the column order of the tile, as find gives them
+[~, order] = sort([sparse_columns, dense_columns]);
+parts = parts(:, order);
 got = pair_struct(parts);
 got.computed = computed;
+end
+
+function piece = keep_pairs(rows, p, j, r, alpha)
+keep = p <= alpha;
+piece = {rows(keep); repmat(j, nnz(keep), 1); r(rows(keep)); p(keep)};
 end
 
 function S = pair_struct(parts)
@@ -527,8 +552,11 @@ if isnan(job.alpha)
 end
 end
 
-function acc = place(acc, job, t, range, got, where)
-% A tile's result, checked before it is placed; where names its worker.
+function check_tile(job, t, range, got, where)
+% A tile's result is checked before it is placed (where names its worker).
+% The placing itself is written out where the tiles come back: the
+% outputs, passed through a function and changed there, would be copied
+% whole for every tile.
 if isnan(job.alpha)
     if ~iscell(got) || numel(got) ~= job.nout
         fail('TileSize', 'pairstatsTiled: tile %d%s is not %d results.', t, where, job.nout);
@@ -538,12 +566,11 @@ if isnan(job.alpha)
         if ~ok
             fail('TileSize', 'pairstatsTiled: tile %d%s is %s.', t, where, text);
         end
-        acc.outs{k}(:, range(1):range(2)) = got{k};
     end
     return;
 end
 fields = {'i', 'j', 'r', 'p', 'computed'};
-ok = isstruct(got) && isscalar(got) && all(isfield(got, fields));
+ok = isstruct(got) && isscalar(got) && all(isfield(got, fields)) && isnumeric(got.computed) && isscalar(got.computed);
 if ok
     n = numel(got.i);
     ok = all(cellfun(@(f) isa(got.(f), 'double') && isreal(got.(f)) && isequal(size(got.(f)), [n, 1]), fields(1:4))) ...
@@ -552,8 +579,6 @@ end
 if ~ok
     fail('TileSize', 'pairstatsTiled: tile %d%s is not a set of pairs of its columns.', t, where);
 end
-acc.parts{t} = got;
-acc.p_values = acc.p_values + got.computed;
 end
 
 function S = significant_pairs(parts, job, opt)
@@ -614,7 +639,16 @@ end
 function [acc, record] = run_here(job, tiles, opt, record, started)
 acc = new_results(job, size(tiles, 1));
 for t = 1:size(tiles, 1)
-    acc = place(acc, job, t, tiles(t, :), compute_tile(job, tiles(t, :)), '');
+    got = compute_tile(job, tiles(t, :));
+    check_tile(job, t, tiles(t, :), got, '');
+    if isnan(job.alpha)
+        for k = 1:job.nout
+            acc.outs{k}(:, tiles(t, 1):tiles(t, 2)) = got{k};
+        end
+    else
+        acc.parts{t} = got;
+        acc.p_values = acc.p_values + got.computed;
+    end
     report_progress(opt, t, size(tiles, 1), started);
 end
 record.workers = {'this process'};
@@ -701,7 +735,17 @@ while done < ntiles
         if isequal(msg{2}, 'error')
             fail('WorkerError', 'pairstatsTiled: tile %d failed in worker process %d: %s', t, pid(w), msg{3});
         end
-        acc = place(acc, job, t, tiles(t, :), msg{3}, sprintf(' from worker process %d', pid(w)));
+        got = msg{3};
+        msg = [];
+        check_tile(job, t, tiles(t, :), got, sprintf(' from worker process %d', pid(w)));
+        if isnan(job.alpha)
+            for k = 1:job.nout
+                acc.outs{k}(:, tiles(t, 1):tiles(t, 2)) = got{k};
+            end
+        else
+            acc.parts{t} = got;
+            acc.p_values = acc.p_values + got.computed;
+        end
         done = done + 1;
         report_progress(opt, done, ntiles, started);
     end
@@ -997,11 +1041,22 @@ try
             end
             where = sprintf(' from server %s', state.name{w});
             if isnan(job.alpha)
-                acc = place(acc, job, t, tiles(t, :), reply(3:end), where);
+                result = reply(3:end);
             else
-                acc = place(acc, job, t, tiles(t, :), server_pairs(reply, job, tiles(t, :)), where);
+                result = server_pairs(reply, job, tiles(t, :));
             end
-            record.compute_seconds = record.compute_seconds + reply{2};
+            seconds = reply{2};
+            reply = [];
+            check_tile(job, t, tiles(t, :), result, where);
+            if isnan(job.alpha)
+                for k = 1:job.nout
+                    acc.outs{k}(:, tiles(t, 1):tiles(t, 2)) = result{k};
+                end
+            else
+                acc.parts{t} = result;
+                acc.p_values = acc.p_values + result.computed;
+            end
+            record.compute_seconds = record.compute_seconds + seconds;
             done = done + 1;
             report_progress(opt, done, ntiles, started);
         end
