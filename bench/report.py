@@ -134,6 +134,55 @@ print(min(timeit.repeat(lambda: np.corrcoef(X, rowvar=False), number=1, repeat={
     return float(run.stdout.split()[-1])
 
 
+def missing_data_peers():
+    """pandas DataFrame.corr() and R's cor(X, use = "pairwise.complete.obs")
+    on the data of bench/pairstats_rows_bench.cpp (K = 2000, n = 1000, 5%
+    NaN), in ns, each the least of two rounds (some 10 s each). Both are
+    peers only: when missing they are installed here with apt-get
+    (python3-pandas, r-base-core), where that is possible."""
+    wanted = []
+    probe = subprocess.run([sys.executable, "-c", "import pandas"], capture_output=True)
+    if probe.returncode != 0:
+        wanted.append("python3-pandas")
+    if not shutil.which("Rscript"):
+        wanted.append("r-base-core")
+    if wanted and shutil.which("apt-get") and os.geteuid() == 0:
+        print("installing the peers " + ", ".join(wanted), file=sys.stderr, flush=True)
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends"] + wanted,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), capture_output=True)
+    times = {}
+    print("running pandas and R on K = 2000 series with NaN", file=sys.stderr, flush=True)
+    code = f"""
+import timeit, numpy as np, pandas as pd
+n, K = {PAIRS_N}, {PAIRS_K}
+i = np.arange(n, dtype=np.uint64)[:, None]
+j = np.arange(K, dtype=np.uint64)[None, :]
+X = np.sin(0.001 * i.astype(float) * (j + 1).astype(float))
+h = (i * np.uint64(2654435761) + j * np.uint64(40503)) % np.uint64(2**32)
+X[(h >> np.uint64(7)) % np.uint64(20) == 0] = np.nan
+df = pd.DataFrame(X)
+print(min(timeit.repeat(lambda: df.corr(), number=1, repeat=2)) * 1e9)
+"""
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    if run.returncode == 0:
+        times["pandas"] = float(run.stdout.split()[-1])
+    rcode = f"""
+n <- {PAIRS_N}; K <- {PAIRS_K}
+i <- matrix(0:(n - 1), n, K); j <- matrix(0:(K - 1), n, K, byrow = TRUE)
+X <- sin(0.001 * i * (j + 1))
+h <- (i * 2654435761 + j * 40503) %% 4294967296
+X[(h %/% 128) %% 20 == 0] <- NA
+best <- Inf
+for (r in 1:2) best <- min(best, system.time(cor(X, use = "pairwise.complete.obs"))[["elapsed"]])
+cat(best * 1e9, "\n")
+"""
+    if shutil.which("Rscript"):
+        run = subprocess.run(["Rscript", "-e", rcode], capture_output=True, text=True)
+        if run.returncode == 0:
+            times["R"] = float(run.stdout.split()[-1])
+    return times
+
+
 def octave_peers(build):
     """The figures of bench/octave_bench.m, in ns."""
     octave = shutil.which("octave-cli")
@@ -193,6 +242,58 @@ def tiled_figures(build):
     return times
 
 
+def rank_figures(build):
+    """Spearman and Kendall: bench/rank_bench.m in Octave, and scipy's
+    spearmanr, a loop of kendalltau and pandas' corr(method='kendall') on the
+    same data, in ns. scipy and pandas are peers only: when missing they are
+    installed here with apt-get (python3-scipy, python3-pandas)."""
+    wanted = [pkg for pkg, mod in (("python3-scipy", "scipy"), ("python3-pandas", "pandas"))
+              if subprocess.run([sys.executable, "-c", "import " + mod], capture_output=True).returncode != 0]
+    if wanted and shutil.which("apt-get") and os.geteuid() == 0:
+        print("installing the peers " + ", ".join(wanted), file=sys.stderr, flush=True)
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends"] + wanted,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), capture_output=True)
+    times = {}
+    octave = shutil.which("octave-cli")
+    toolbox = os.path.abspath(os.path.join(build, "toolbox-octave"))
+    big = "true" if os.environ.get("NUMTBX_BENCH_BIG", "1") != "0" else "false"
+    if octave and os.path.isdir(toolbox):
+        print("running the rank correlations in Octave", file=sys.stderr, flush=True)
+        run = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval",
+                              f"addpath('{HERE}'); rank_bench('{toolbox}', {big})"], capture_output=True, text=True)
+        if run.returncode != 0:
+            print("the rank correlations in Octave failed:\n" + run.stdout + run.stderr, file=sys.stderr)
+        for line in run.stdout.splitlines():
+            if line.startswith("bench: "):
+                key, value = line[len("bench: "):].split()
+                times[key] = float(value)
+    print("running scipy and pandas on the rank correlations", file=sys.stderr, flush=True)
+    code = """
+import timeit, numpy as np, pandas as pd
+from scipy import stats
+n = 1000
+def data(K):
+    i = np.arange(n, dtype=np.uint64)[:, None]
+    j = np.arange(K, dtype=np.uint64)[None, :]
+    return ((i * np.uint64(2654435761) + j * np.uint64(40503)) % np.uint64(2**32)).astype(float) / 2**32
+X = data(2000)
+print("spearmanr", min(timeit.repeat(lambda: stats.spearmanr(X), number=1, repeat=3)) * 1e9)
+X = data(100)
+def loop():
+    for a in range(100):
+        for b in range(a + 1, 100):
+            stats.kendalltau(X[:, a], X[:, b])
+print("kendalltau", min(timeit.repeat(loop, number=1, repeat=2)) * 1e9)
+frame = pd.DataFrame(X)
+print("pandas", min(timeit.repeat(lambda: frame.corr(method="kendall"), number=1, repeat=2)) * 1e9)
+"""
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    for line in run.stdout.splitlines():
+        key, value = line.split()
+        times["peer/" + key] = float(value)
+    return times
+
+
 def machine():
     try:
         out = subprocess.run(["lscpu"], capture_output=True, text=True).stdout
@@ -228,8 +329,10 @@ def main():
     print("running numpy corrcoef on K = 2000 series", file=sys.stderr, flush=True)
     corrcoef_k = corrcoef_peer()
     oct_ = octave_peers(build)
+    missing_peers = missing_data_peers()
     tiled = tiled_figures(build)
     special = special_peers()
+    ranks = rank_figures(build)
 
     rows = []  # (what, ours, peer name, peer, goal)
     memory_note = []
@@ -246,6 +349,14 @@ def main():
     for n in SIZES:
         rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
                      oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
+    gaps = gb.get("BM_rows_pairwise_gaps/real_time")
+    what = "pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, 5% NaN, all threads"
+    rows.append((what, gaps, "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), "≤ 0.05"))
+    rows.append((what, gaps, "R cor(X, use = \"pairwise.complete.obs\") (one thread)", missing_peers.get("R"), "≤ 0.05"))
+    rows.append(("the same on one thread ('Threads', 1)", gb.get("BM_rows_pairwise_gaps_one_thread/real_time"),
+                 "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), ""))
+    rows.append(("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, no NaN", gb.get("BM_rows_pairwise_full/real_time"),
+                 "pairstats(X, [], 'Rows', 'all'), the same data", gb.get("BM_rows_all_full/real_time"), "≤ 1.2"))
     ours = oct_.get("pairstats/R")
     rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
                  "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, "≤ 1.0"))
@@ -269,6 +380,19 @@ def main():
         label = f"k = {k}" if k else "all hardware threads"
         rows.append((f"pair_stats K = 2000, n = 1000, R only, {label}", gb.get(f"BM_pairstats_threads/{k}/real_time"),
                      "the same on 1 thread", one, "≤ 0.179 (0.7 k speed-up)" if k == 8 else ""))
+    rows.append(("[R, Z, T, P] = pairstats(X, 'Type', 'Spearman') in Octave, K = 2000, n = 1000, all threads",
+                 ranks.get("rank/spearman"), "scipy spearmanr(X)", ranks.get("peer/spearmanr"), "≤ 1.0"))
+    kendall = "[R, Z, T, P] = pairstats(X, 'Type', 'Kendall') in Octave, K = 100, n = 1000, all threads"
+    rows.append((kendall, ranks.get("rank/kendall100"), "a loop of scipy kendalltau over the 4950 pairs",
+                 ranks.get("peer/kendalltau"), "≤ 0.02"))
+    rows.append((kendall, ranks.get("rank/kendall100"), "pandas DataFrame.corr(method='kendall')",
+                 ranks.get("peer/pandas"), "≤ 0.02"))
+    one = ranks.get("rank/kendall1000/1")
+    for k in (2, 4, 8, 15):
+        rows.append((f"pairstats(X, 'Type', 'Kendall') in Octave, K = 1000, n = 1000, R, 'Threads', {k}",
+                     ranks.get(f"rank/kendall1000/{k}"), "the same on 1 thread", one, f"≤ {1 / (0.7 * k):.3f} (0.7 k speed-up)"))
+    rows.append(("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
+                 ranks.get("rank/kendall10000"), "—", None, "≤ 2 min"))
     rows.append(("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", gb.get("BM_ibeta/real_time"),
                  "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
     rows.append(("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader",
@@ -389,6 +513,7 @@ def main():
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
     used |= {"BM_ibeta/real_time", "BM_tprob/real_time"}
+    used |= {k for k in gb if k.startswith("BM_rows_")}
     others = sorted(k for k in gb if k not in used)
     if others:
         print("\nOther benchmarks (least of the rounds):\n")

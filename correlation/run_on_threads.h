@@ -6,18 +6,30 @@
 #include <thread>
 #include <vector>
 
+// Starts a std::thread; run_on_threads takes another starter only in tests,
+// to make a start fail.
+struct StartThread {
+    template <class Body>
+    std::thread operator()(const Body& body, unsigned worker) const
+    {
+        return std::thread(body, worker);
+    }
+};
+
 // Runs work(worker) for worker = 0 .. threads - 1, worker 0 on the calling
-// thread, the others on threads of their own. Once all have ended, rethrows
-// on the calling thread the first exception that a worker raised, or that
-// starting a thread raised (std::system_error); the workers still run then.
-// work shares its own stop flag if the others should give up early.
-template <class Work>
-void run_on_threads(unsigned threads, const Work& work)
+// thread, the others on threads of their own. A thread that cannot be
+// started (std::system_error, no memory for its stack) is not an error: the
+// work runs on those that did start, the calling thread at least, so work
+// must take its pieces from a shared counter, never by its worker number
+// alone. Once all have ended, rethrows on the calling thread the first
+// exception that a worker raised; work shares its own stop flag if the
+// others should give up early.
+template <class Work, class Start = StartThread>
+void run_on_threads(unsigned threads, const Work& work, const Start& start = Start())
 {
     if (threads == 0) threads = 1;
     std::vector<std::exception_ptr> failures(threads);
     std::vector<std::thread> started;
-    std::exception_ptr start_failure;
     auto guarded = [&](unsigned worker) {
         try {
             work(worker);
@@ -27,13 +39,12 @@ void run_on_threads(unsigned threads, const Work& work)
     };
     try {
         started.reserve(threads - 1);
-        for (unsigned w = 1; w < threads; ++w) started.emplace_back(guarded, w);
+        for (unsigned w = 1; w < threads; ++w) started.push_back(start(guarded, w));
     } catch (...) {
-        start_failure = std::current_exception();
+        // The threads started so far share the work with this one.
     }
     guarded(0);
     for (std::thread& t : started) t.join();
-    if (start_failure) std::rethrow_exception(start_failure);
     for (const std::exception_ptr& f : failures)
         if (f) std::rethrow_exception(f);
 }

@@ -789,6 +789,15 @@ Octave's `corr` on the same data.
   constant series gives r = z = t = 0. The guard 1e-20 is added to a
   standard deviation only when it is exactly 0, so r does not depend on the
   scale of the data.
+- pairstats gives every entry the bits of pairstat on the rows that entry
+  used, so the limits above hold pair by pair: with `'Rows', 'all'` (the
+  default) all n rows, a NaN spreading to its column's row and column; with
+  `'complete'` the rows without NaN in any column; with `'pairwise'` the rows
+  where both columns of the pair are present, each pair with its own means
+  (a series constant on those rows has that value as its mean). Inf is data,
+  and gives NaN through Inf − Inf. A pair of fewer than 3 rows under
+  `'complete'` or `'pairwise'` is NaN. P has the accuracy of tprob at each
+  entry's T and df (df = rows used − 2 when left out).
 """.format(img=img, rows="\n".join(rows), one_s=g(first_one[0]), one_v=lit(first_one[1]),
            both_s=g(first_both[0]), both_v=lit(first_both[1]), np8=g(e["numpy corrcoef"][8]),
            ps8=g(e["pairstat"][8]), ordinary=g(max(a for a, _ in e_len)), ordinary_np=g(max(b for _, b in e_len))))

@@ -70,6 +70,13 @@ inline void check_full_double(int nrhs, const mxArray* prhs[])
         check(is_real_full_double(prhs[i]), texts[i]);
 }
 
+// A matrix: no more than two dimensions (Octave's arrays may have more;
+// the stand-in host's never do).
+inline bool is_matrix(const mxArray* a)
+{
+    return mxGetNumberOfDimensions(a) == 2;
+}
+
 // The scalar argument: the first element of the real double data.
 inline double scalar(const mxArray* a)
 {

@@ -65,6 +65,18 @@ size_t mxGetN(const mxArray* a)
     return checked(a, "mxGetN")->n;
 }
 
+int mxGetNumberOfDimensions_700(const mxArray* a)
+{
+    checked(a, "mxGetNumberOfDimensions");
+    return 2;
+}
+
+size_t mxGetNumberOfDimensions_730(const mxArray* a)
+{
+    checked(a, "mxGetNumberOfDimensions");
+    return 2;
+}
+
 mxClassID mxGetClassID(const mxArray* a)
 {
     return checked(a, "mxGetClassID")->cls;

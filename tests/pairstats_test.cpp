@@ -6,12 +6,18 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "arrays.h"
+#include "kendall_tau.h"
+#include "mid_ranks.h"
 #include "pair_stats.h"
+#include "pair_stats_pairwise.h"
+#include "rank_pairs.h"
 #include "plugin_call.h"
 #include "run_on_threads.h"
 #include "series_stats.h"
@@ -242,7 +248,7 @@ TEST(Pairstats, ErrorsComeBeforeAnyOutput)
         EXPECT_FALSE(res.ok);
         EXPECT_EQ(res.identifier, c.id) << res.message;
     }
-    // A huge count is a whole number: it runs on as many threads as have work.
+    // A huge count is a whole number: it runs on the hardware threads at most.
     const Result res = call("pairstats", 1, {x.get(), df.get(), name.get(), big.get()});
     EXPECT_TRUE(res.ok) << res.message;
 }
@@ -281,4 +287,292 @@ TEST(Pairstats, AWorkerFailureComesBackToTheCallingThreadAfterAllEnd)
     EXPECT_EQ(ended.load(), 7);
 }
 
+// A thread that cannot be started leaves its share to the others: every
+// piece taken from the counter runs, whichever start fails.
+TEST(Pairstats, WorkRunsOnTheThreadsThatStarted)
+{
+    for (unsigned fail_at : {1u, 2u, 6u}) {
+        unsigned starts = 0;
+        auto start = [&](auto body, unsigned worker) {
+            if (++starts >= fail_at) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(body, worker);
+        };
+        std::atomic<size_t> next(0), done(0);
+        std::atomic<unsigned> workers(0);
+        run_on_threads(8, [&](unsigned) {
+            ++workers;
+            while (next++ < 1000) ++done;
+        }, start);
+        EXPECT_EQ(done.load(), 1000u) << "start " << fail_at << " fails";
+        EXPECT_EQ(workers.load(), fail_at) << "start " << fail_at << " fails";
+    }
+}
+
+// Columns with NaN in every pattern the pairwise form treats apart: at the
+// ends, in all rows but two, in every row; a column constant on the rows a
+// partner leaves (its mean is then that value, not the rounded sum over the
+// count), -0 and Inf (data, not missing).
+std::vector<double> columns_with_gaps(std::mt19937_64& rng, size_t n, size_t k)
+{
+    std::vector<double> x = random_columns(rng, n, k);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<size_t> row(0, n - 1);
+    for (size_t c = 0; c < k; ++c) {
+        double* v = x.data() + c * n;
+        switch (kind(rng)) {
+        case 0: v[0] = NaN; v[n - 1] = NaN; break;
+        case 1: for (size_t i = 2; i < n; ++i) v[i] = NaN; break;
+        case 2: std::fill(v, v + n, NaN); break;
+        case 3: std::fill(v, v + n, 0.1); v[row(rng)] = 5.0; v[row(rng)] = NaN; break;
+        case 4: for (size_t i = 0; i < n; ++i) if (row(rng) < n / 10 + 1) v[i] = NaN; break;
+        case 5: v[row(rng)] = -0.0; v[row(rng)] = NaN; break;
+        case 6: v[row(rng)] = Inf; v[row(rng)] = NaN; break;
+        default: break;  // as random_columns made it
+        }
+    }
+    // The constant columns' outlier rows NaN in some partner: column 0.
+    for (size_t c = 0; c < k; ++c)
+        if (x[c * n] == 0.1)
+            for (size_t i = 0; i < n; ++i)
+                if (x[c * n + i] == 5.0) x[i] = NaN;
+    return x;
+}
+
+// Entry (i, j) against series_stats on the rows where both are not NaN.
+void compare_pairwise(const std::vector<Value>& out, const std::vector<double>& x, const std::vector<double>& y,
+                      size_t n, const PairDf& df, Tally& tally)
+{
+    const size_t p = x.size() / n, q = y.size() / n;
+    ASSERT_EQ(out.size(), 5u);
+    for (size_t j = 0; j < q; ++j) {
+        for (size_t i = 0; i < p; ++i) {
+            std::vector<double> a, b;
+            for (size_t k = 0; k < n; ++k) {
+                const double u = x[i * n + k], v = y[j * n + k];
+                if (u == u && v == v) {
+                    a.push_back(u);
+                    b.push_back(v);
+                }
+            }
+            const size_t e = i + j * p, m = a.size();
+            const double d = df.of(static_cast<double>(m));
+            bool ok = out[4].v[e] == static_cast<double>(m);
+            if (m < MISSING_MIN_ROWS) {
+                for (int s = 0; s < 4; ++s) ok = ok && std::isnan(out[s].v[e]);
+            } else {
+                const SeriesStats st = series_stats(a.data(), b.data(), m, d);
+                ok = ok && same_bits(out[0].v[e], st.r) && same_bits(out[1].v[e], st.z) && same_bits(out[2].v[e], st.t);
+            }
+            tally.add(ok, "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(n));
+        }
+    }
+}
+
+std::vector<Value> pairstats_rows(const ArrayPtr& x, const ArrayPtr* y, const PairDf& df, const char* rows,
+                                  unsigned threads)
+{
+    const ArrayPtr d = df.df_default ? matrix(0, 0) : scalar(df.df), rname(support::char_row("Rows")),
+                   rvalue(support::char_row(rows)), tname(support::char_row("Threads")), k = scalar(threads);
+    std::vector<const mxArray*> in = {x.get()};
+    if (y) in.push_back(y->get());
+    in.insert(in.end(), {d.get(), rname.get(), rvalue.get(), tname.get(), k.get()});
+    const Result res = call("pairstats", 5, in);
+    EXPECT_TRUE(res.ok) << res.message;
+    return res.ok ? res.outputs : std::vector<Value>(5);
+}
+
+TEST(Pairstats, PairwiseEntriesHaveTheBitsOfSeriesStatsOnTheirRows)
+{
+    std::mt19937_64 rng(29);
+    Tally tally;
+    struct Shape {
+        size_t n, p, q;  // q 0: the one-matrix form
+    };
+    for (const Shape s : {Shape{1, 4, 0}, Shape{2, 9, 0}, Shape{3, 40, 0}, Shape{300, 37, 0}, Shape{7, 70, 0},
+                          Shape{3, 17, 33}, Shape{200, 21, 9}, Shape{50, 3, 40}}) {
+        const std::vector<double> xv = columns_with_gaps(rng, s.n, s.p);
+        const std::vector<double> yv = s.q ? columns_with_gaps(rng, s.n, s.q) : xv;
+        const ArrayPtr x = matrix(s.n, s.p, xv), y = matrix(s.n, s.q, yv);
+        for (const PairDf df : {PairDf{true, 0.0}, PairDf{false, 4.5}}) {
+            const std::vector<Value> first = pairstats_rows(x, s.q ? &y : nullptr, df, "pairwise", 1);
+            compare_pairwise(first, xv, yv, s.n, df, tally);
+            const std::vector<Value> again = pairstats_rows(x, s.q ? &y : nullptr, df, "pairwise", 7);
+            for (int k = 0; k < 5; ++k)
+                for (size_t e = 0; e < first[k].v.size(); ++e)
+                    ASSERT_TRUE(same_bits(first[k].v[e], again[k].v[e])) << "7 threads, output " << k << " entry " << e;
+        }
+    }
+    report("pairwise against series_stats on each pair's rows", tally);
+}
+
+// Without a NaN, 'pairwise' and 'complete' are 'all', bit for bit.
+TEST(Pairstats, WithoutNaNEveryRowsFormIsAll)
+{
+    std::mt19937_64 rng(30);
+    std::vector<double> xv = random_columns(rng, 60, 50);
+    for (double& v : xv)
+        if (v != v) v = 1.0;
+    const ArrayPtr x = matrix(60, 50, xv);
+    const PairDf df{false, 58};
+    const std::vector<Value> all = pairstats_rows(x, nullptr, df, "all", 3);
+    for (const char* rows : {"pairwise", "complete"}) {
+        const std::vector<Value> other = pairstats_rows(x, nullptr, df, rows, 3);
+        for (int k = 0; k < 5; ++k)
+            for (size_t e = 0; e < all[k].v.size(); ++e)
+                ASSERT_TRUE(same_bits(all[k].v[e], other[k].v[e])) << rows << " output " << k << " entry " << e;
+    }
+}
+
+// P for each tail: 2 tprob(|T|, df), tprob(T, df), tprob(-T, df), df each
+// pair's own under 'pairwise' with the default.
+TEST(Pairstats, PFollowsTheTailAndEachPairsDf)
+{
+    std::mt19937_64 rng(31);
+    const size_t n = 40, p = 30;
+    const ArrayPtr x = matrix(n, p, columns_with_gaps(rng, n, p)), none = matrix(0, 0);
+    const ArrayPtr rname(support::char_row("Rows")), pairwise(support::char_row("pairwise")),
+        tname(support::char_row("TAIL"));
+    for (const char* tail : {"both", "Right", "left"}) {
+        const ArrayPtr tvalue(support::char_row(tail));
+        const Result res = call("pairstats", 5, {x.get(), none.get(), rname.get(), pairwise.get(), tname.get(), tvalue.get()});
+        ASSERT_TRUE(res.ok) << res.message;
+        std::vector<double> t = res.outputs[2].v, df = res.outputs[4].v;
+        for (size_t e = 0; e < t.size(); ++e) {
+            if (tail[0] == 'b') t[e] = std::fabs(t[e]);
+            if (tail[0] == 'l') t[e] = -t[e];
+            df[e] = df[e] - 2;
+        }
+        const ArrayPtr at = matrix(p, p, t), adf = matrix(p, p, df);
+        const Result tp = call("tprob", 1, {&at, &adf});
+        ASSERT_TRUE(tp.ok) << tp.message;
+        for (size_t e = 0; e < t.size(); ++e) {
+            const double want = tail[0] == 'b' ? 2.0 * tp.outputs[0].v[e] : tp.outputs[0].v[e];
+            ASSERT_TRUE(same_bits(res.outputs[3].v[e], want)) << tail << " entry " << e;
+        }
+    }
+}
+
 }  // namespace
+
+namespace {
+
+// Columns with every kind of tie: few distinct values, many, none, constant.
+std::vector<double> tied_columns(std::mt19937_64& rng, size_t n, size_t k)
+{
+    std::vector<double> x(n * k);
+    for (size_t c = 0; c < k; ++c) {
+        const int levels = c % 4 == 0 ? 2 : c % 4 == 1 ? 7 : c % 4 == 2 ? 1 << 30 : 1;
+        std::uniform_int_distribution<int> value(0, levels - 1);
+        for (size_t i = 0; i < n; ++i) x[c * n + i] = value(rng) * 0.5;
+    }
+    return x;
+}
+
+// The five counts pair by pair, the O(n^2) definition.
+KendallCounts counted(const double* x, const double* y, size_t n)
+{
+    KendallCounts c;
+    c.n = n;
+    uint64_t concordant = 0;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            ++c.pairs;
+            const double dx = x[i] - x[j], dy = y[i] - y[j];
+            if (dx == 0 && dy == 0) ++c.tied_both;
+            else if (dx == 0) ++c.tied_x;
+            else if (dy == 0) ++c.tied_y;
+            else if ((dx > 0) == (dy > 0)) ++concordant;
+            else ++c.discordant;
+        }
+    c.tied_x += c.tied_both;  // kendall_counts counts a tie in x whatever y does
+    c.tied_y += c.tied_both;
+    return c;
+}
+
+}  // namespace
+
+TEST(Kendall, MergeSortCountsAreThoseCountedPairByPair)
+{
+    std::mt19937_64 rng(30);
+    KendallScratch scratch;
+    for (size_t n : {1u, 2u, 3u, 31u, 32u, 33u, 64u, 65u, 200u, 1000u}) {
+        const size_t k = 8;
+        const std::vector<double> x = tied_columns(rng, n, k);
+        std::vector<KendallSeries> s(k);
+        for (size_t c = 0; c < k; ++c) kendall_series(x.data() + c * n, n, s[c]);
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = 0; j < k; ++j) {
+                const KendallCounts got = kendall_counts(s[i], s[j], n, scratch);
+                const KendallCounts want = counted(x.data() + i * n, x.data() + j * n, n);
+                EXPECT_EQ(got.pairs, want.pairs) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_x, want.tied_x) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_y, want.tied_y) << n << " " << i << " " << j;
+                EXPECT_EQ(got.tied_both, want.tied_both) << n << " " << i << " " << j;
+                EXPECT_EQ(got.discordant, want.discordant) << n << " " << i << " " << j;
+            }
+    }
+}
+
+TEST(Kendall, InversionDistributionSumsToOneAndIsSymmetric)
+{
+    // Pr(D <= top) = 1, Pr(D <= m) + Pr(D <= top - m - 1) = 1 (D and top - D
+    // have one law), Pr(D = 0) = 1/n!; at n = 33 and 34 the table and the
+    // closed forms meet.
+    for (uint64_t n : {2u, 3u, 4u, 10u, 33u}) {
+        const uint64_t top = n * (n - 1) / 2;
+        EXPECT_EQ(inversions_cdf(n, top), 1.0);
+        for (uint64_t m = 0; m < top; ++m)
+            EXPECT_NEAR(inversions_cdf(n, m) + inversions_cdf(n, top - m - 1), 1.0, 4e-16) << n << " " << m;
+    }
+    EXPECT_EQ(inversions_cdf(4, 0), 1.0 / 24);
+    EXPECT_EQ(inversions_cdf(4, 1), 4.0 / 24);  // 1 + 3 permutations
+    EXPECT_EQ(inversions_cdf(4, 2), 9.0 / 24);  // + 5
+    EXPECT_NEAR(inversions_cdf(34, 1) / inversions_cdf(33, 0), 1.0, 1e-14);  // both 1/33!
+    EXPECT_TRUE(std::isnan(inversions_cdf(34, 2)));
+}
+
+TEST(Kendall, EveryThreadCountGivesTheBitsOfOnePairAtATime)
+{
+    std::mt19937_64 rng(31);
+    const size_t n = 97, p = 11, q = 5;
+    std::vector<double> x = tied_columns(rng, n, p), y = tied_columns(rng, n, q);
+    x[3 * n + 7] = NaN;
+    KendallScratch scratch;
+    for (const bool same : {true, false}) {
+        const size_t cols = same ? p : q;
+        const double* yy = same ? x.data() : y.data();
+        for (unsigned threads : {1u, 3u, 16u}) {
+            std::vector<double> r(p * cols), z(p * cols), t(p * cols), pv(p * cols);
+            KendallOutputs out;
+            out.r = r.data(), out.z = z.data(), out.t = t.data(), out.p = pv.data();
+            kendall_pairs(x.data(), p, same ? nullptr : y.data(), cols, n, KendallTail::Both, out, false, nullptr, threads);
+            for (size_t j = 0; j < cols; ++j)
+                for (size_t i = 0; i < p; ++i) {
+                    KendallSeries a, b;
+                    kendall_series(x.data() + i * n, n, a);
+                    kendall_series(yy + j * n, n, b);
+                    const KendallCounts c =
+                        a.has_nan || b.has_nan ? KendallCounts() : kendall_counts(a, b, n, scratch);
+                    const KendallStats s = kendall_stats(c, a, b, KendallTail::Both);
+                    const size_t at = i + j * p;
+                    EXPECT_TRUE(same_bits(r[at], s.r)) << i << " " << j << " threads " << threads;
+                    EXPECT_TRUE(same_bits(z[at], s.z)) << i << " " << j;
+                    EXPECT_TRUE(same_bits(t[at], s.t)) << i << " " << j;
+                    EXPECT_TRUE(same_bits(pv[at], s.p)) << i << " " << j;
+                }
+        }
+    }
+}
+
+TEST(Spearman, MidRanksAreTheMeanOfTheRanksATieSpans)
+{
+    const double x[] = {3.0, -0.0, 7.0, 0.0, 3.0, 3.0, -Inf};
+    const double want[] = {5.0, 2.5, 7.0, 2.5, 5.0, 5.0, 1.0};
+    double got[7];
+    std::vector<size_t> order;
+    mid_ranks(x, 7, got, order);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], want[i]) << i;
+    const double with_nan[] = {1.0, NaN, 2.0};
+    mid_ranks(with_nan, 3, got, order);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(got[i])) << i;
+}

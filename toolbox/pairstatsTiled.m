@@ -1,12 +1,15 @@
-function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
+function [R, Z, T, P, record, N] = pairstatsTiled(X, varargin)
 %PAIRSTATSTILED All-pairs statistics of pairstats, run in tiles of columns on parallel workers.
 %   R = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, df)
 %   [R, Z, T] = pairstatsTiled(X, Y, df)
+%   R = pairstatsTiled(X), pairstatsTiled(X, Y), df [] (as in pairstats: n - 2)
+%   [R, Z, T] = pairstatsTiled(..., 'Rows', rows, 'Tail', tail, 'Type', type)
 %   [R, Z, T] = pairstatsTiled(..., 'Workers', k)
 %   [R, Z, T] = pairstatsTiled(..., 'Cluster', conns)
 %   [R, Z, T, P] = pairstatsTiled(...)
 %   [R, Z, T, P, record] = pairstatsTiled(...)
+%   [R, Z, T, P, record, N] = pairstatsTiled(...)
 %   [S, record] = pairstatsTiled(..., 'Alpha', a)
 %   [S, record] = pairstatsTiled(..., 'Alpha', a, 'Adjust', 'BH')
 %
@@ -21,6 +24,14 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   operation makes, which NaN comes out is not fixed; see help pairstats.)
 %
 %   Options (name, value):
+%     'Rows', rows     'all', 'complete' or 'pairwise', as in pairstats; each
+%                      tile gets the option. 'complete' makes every row with
+%                      a NaN in X or Y a row of NaN before tiling, so that
+%                      every tile drops the rows the whole call would.
+%     'Tail', tail     'both', 'right' or 'left', as in pairstats.
+%     'Type', type     'Pearson', 'Spearman' or 'Kendall', as in pairstats:
+%                      every entry of the rank types comes from its own pair
+%                      of columns too, so the tiles keep pairstats's bits.
 %     'Tile', m        columns per tile; the last tile may be narrower. By
 %                      default one tile in the calling process, about two
 %                      tiles per process with 'Workers' and four per server
@@ -55,8 +66,9 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   octave-parallel; pkg install -forge parallel); without it they end in
 %   the error numtbx:pairstatsTiled:NoParallelPackage.
 %
-%   The outputs are those of pairstats: R, Z, T and P (the two-sided
-%   p-value), each tile asked for as many of them as the call asks for
+%   The outputs are those of pairstats: R, Z, T and P (the p-value of the
+%   tail asked for), and N, the sixth output here, the rows each pair used;
+%   each tile asked for as many of them as the call asks for
 %   (in Octave, outputs skipped with ~ at the end are not asked for).
 %   The fifth output, record, is a struct of the run: tiles, tile (the
 %   columns per tile), workers (their names: 'this process', 'process PID'
@@ -71,16 +83,22 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   of column vectors i, j, r and p, one row for every pair with p <= a:
 %   the pairs i < j for X alone, every (i, j) for X and Y, in the
 %   column-major order of find (by j, then i). r and p have the bits of
-%   R(i, j) and P(i, j) of [R, ~, ~, P] = pairstats(X, df) (or X, Y, df).
-%   'Adjust', 'BH' adds q, the Benjamini-Hochberg q-value of each pair over
+%   R(i, j) and P(i, j) of [R, ~, ~, P] = pairstats(X, df) (or X, Y, df),
+%   with the same 'Rows', 'Tail' and 'Type'; under 'Rows', 'pairwise' S
+%   also has n, the rows each pair used (N(i, j)). 'Adjust', 'BH' adds q, the Benjamini-Hochberg q-value of each pair over
 %   all m pairs (record.pairs), and keeps the pairs with q <= a; q is
 %   min over the ranks k' >= k of m p(k') / k', at most 1. Only pairs with
 %   p <= a can have q <= a, so the tiles send only those. The K-by-K
 %   outputs are never formed: each tile forms R for its columns, then the
-%   p-values only of the pairs whose |r| reaches a bound found once from a
-%   (2 tprob(|t|, df) = 4a), so that most p-values are spared; memory is
-%   the tiles in flight (R of a tile, at most about 256 MB by default)
-%   and the pairs kept. With X alone a tile pairs its columns with those
+%   p-values only of the pairs whose r reaches a bound found once from a
+%   (tprob(t, df) = 2a for 'both', 4a for one tail; r of one sign only
+%   for 'right' and 'left'), so that most p-values are spared. The bound
+%   needs one df for every pair and P a t tail of r: with 'Type',
+%   'Kendall', or with df left to each pair (df [] under 'pairwise' on
+%   data with NaN), every pair of a tile gets its p-value (record.p_values
+%   counts them). Memory is the tiles in flight (R of a tile, at most
+%   about 256 MB by default; the outputs of a tile that forms every
+%   p-value share that cap) and the pairs kept. With X alone a tile pairs its columns with those
 %   before them only. Every placement runs it: in this process, with
 %   'Workers' (the tiles send back their pairs alone) and with 'Cluster'
 %   (each server runs pairstatsTiled with 'Alpha' on its tiles).
@@ -166,7 +184,8 @@ function [R, Z, T, P, record] = pairstatsTiled(X, varargin)
 %   does not use it.
 %
 %   Errors (identifiers numtbx:pairstatsTiled:NAME): NumInputs,
-%   NumOutputs, NotRealDouble, Empty, RowMismatch, OptionName, OptionValue,
+%   NumOutputs, NotRealDouble, NotMatrix (X or Y with more than two
+%   dimensions), Empty, RowMismatch, OptionName, OptionValue,
 %   WorkersAndCluster, NoParallelPackage, NotConnections, InsecureServer,
 %   NoPairstats, NoWorkerLeft, TileSize, WorkerError, Interrupted.
 %
@@ -197,6 +216,10 @@ if exist('isargout')
         nout = nout - 1;
     end
 end
+% N, the sixth output, is pairstats's fifth.
+if isnan(opt.alpha) && nargout >= 6 && (~exist('isargout') || isargout(6))
+    nout = 5;
+end
 job = new_job(X, Y, df, opt, nout);
 if opt.workers > 0 || opt.has_cluster
     need_parallel_package(opt);
@@ -218,9 +241,9 @@ else
 end
 if isnan(opt.alpha)
     outs = acc.outs;
-    outs(end + 1:4) = {[]};
-    [R, Z, T, P] = deal(outs{:});
-    if job.nout == 4
+    outs(end + 1:5) = {[]};
+    [R, Z, T, P, N] = deal(outs{:});
+    if job.nout >= 4
         record.p_values = numel(P);
     end
     record.seconds = toc(started);
@@ -241,32 +264,39 @@ if isempty(first_name)
 end
 positional = rest(1:first_name - 1);
 names = rest(first_name:end);
-if numel(positional) == 1
-    Y = [];
+% As in pairstats: after X, a scalar or [] is df, anything else Y; df []
+% (or none) is each pair's rows - 2.
+Y = [];
+df = [];
+if numel(positional) == 1 && numel(positional{1}) > 1
+    Y = positional{1};
+elseif numel(positional) == 1
     df = positional{1};
 elseif numel(positional) == 2
     Y = positional{1};
     df = positional{2};
-else
-    fail('NumInputs', 'pairstatsTiled takes X, df or X, Y, df, then name-value options.');
+elseif numel(positional) > 2
+    fail('NumInputs', 'pairstatsTiled takes X, then Y, df or both, then name-value options.');
 end
+has_y = ~isempty(Y) || numel(positional) == 2;
 check_real_double(X, 'X');
-if numel(positional) == 2
+if has_y
     check_real_double(Y, 'Y');
 end
 check_real_double(df, 'df');
-if isempty(X) || (numel(positional) == 2 && isempty(Y)) || isempty(df)
-    fail('Empty', 'X, Y and df must not be empty.');
-end
-if numel(positional) == 2 && size(X, 1) ~= size(Y, 1)
-    fail('RowMismatch', 'X has %d rows and Y %d; they must have the same number.', size(X, 1), size(Y, 1));
-end
 if ~ismatrix(X) || ~ismatrix(Y)
-    fail('NotRealDouble', 'X and Y must be matrices (two dimensions).');
+    fail('NotMatrix', 'X and Y must be matrices (two dimensions).');
+end
+if isempty(X) || (has_y && isempty(Y))
+    fail('Empty', 'X and Y must not be empty.');
+end
+if has_y && size(X, 1) ~= size(Y, 1)
+    fail('RowMismatch', 'X has %d rows and Y %d; they must have the same number.', size(X, 1), size(Y, 1));
 end
 
 opt = struct('tile', 0, 'workers', 0, 'has_cluster', false, 'cluster', [], 'threads', 0, ...
-             'progress', false, 'allow_insecure', false, 'alpha', NaN, 'adjust', 'none');
+             'progress', false, 'allow_insecure', false, 'alpha', NaN, 'adjust', 'none', ...
+             'rows', 'all', 'tail', 'both', 'type', 'pearson');
 if mod(numel(names), 2) ~= 0
     fail('OptionValue', 'The option ''%s'' has no value.', names{end});
 end
@@ -300,9 +330,34 @@ for k = 1:2:numel(names)
                 fail('OptionValue', 'The value of ''Adjust'' must be ''none'' or ''BH''.');
             end
             opt.adjust = upper(value);
+        case 'rows'
+            opt.rows = one_of(value, 'Rows', {'all', 'complete', 'pairwise'});
+        case 'tail'
+            opt.tail = one_of(value, 'Tail', {'both', 'right', 'left'});
+        case 'type'
+            opt.type = one_of(value, 'Type', {'pearson', 'spearman', 'kendall'});
         otherwise
             fail('OptionName', ['Unknown option ''%s''; the options are Tile, Workers, Cluster, Threads, ' ...
-                 'Progress, AllowInsecure, Alpha and Adjust.'], name);
+                 'Progress, AllowInsecure, Alpha, Adjust, Rows, Tail and Type.'], name);
+    end
+end
+% The options every tile's pairstats call gets, as arguments and as text
+% for a server's command.
+opt.forward = {'Rows', opt.rows, 'Tail', opt.tail, 'Type', opt.type};
+opt.forward_text = sprintf(', ''Rows'', ''%s'', ''Tail'', ''%s'', ''Type'', ''%s''', opt.rows, opt.tail, opt.type);
+% 'complete' on the whole call: a row with a NaN anywhere in X or Y is made
+% a row of NaN in both, so that every tile drops it whichever columns it
+% holds (an 'Alpha' tile of X alone holds only those up to its last).
+if strcmp(opt.rows, 'complete')
+    gap = any(isnan(X), 2);
+    if has_y
+        gap = gap | any(isnan(Y), 2);
+    end
+    if any(gap)
+        X(gap, :) = NaN;
+        if has_y
+            Y(gap, :) = NaN;
+        end
     end
 end
 if opt.workers > 0 && opt.has_cluster
@@ -317,6 +372,13 @@ function check_real_double(v, what)
 if ~isa(v, 'double') || ~isreal(v) || issparse(v)
     fail('NotRealDouble', '%s is not a real full double array.', what);
 end
+end
+
+function v = one_of(value, name, values)
+if ~ischar(value) || ~any(strcmpi(value, values))
+    fail('OptionValue', 'The value of ''%s'' must be one of %s.', name, strjoin(values, ', '));
+end
+v = lower(value);
 end
 
 function n = whole_number(value, name)
@@ -360,9 +422,13 @@ end
 
 function job = new_job(X, Y, df, opt, nout)
 % What every placement needs to run a tile: the data, the outputs asked
-% for, and for 'Alpha' the |r| below which no pair can be significant.
+% for, the options of each pairstats call (stats) and its threads (extra),
+% and for 'Alpha' the bound on r below which no pair can be significant
+% (side 'both': |r| >= r0; 'right': r >= r0; 'left': r <= -r0; 'none':
+% every pair gets its p-value) and whether the pairs carry their rows (n).
 job = struct('X', X, 'Y', Y, 'df', df, 'p', size(X, 2), 'q', size(Y, 2), 'nout', nout, ...
-             'alpha', opt.alpha, 'r0', 0, 'extra', {threads_args(opt.threads)}, 'pairs', 0);
+             'alpha', opt.alpha, 'r0', 0, 'side', 'none', 'with_n', strcmp(opt.rows, 'pairwise'), ...
+             'stats', {opt.forward}, 'extra', {threads_args(opt.threads)}, 'pairs', 0);
 if isempty(Y)
     job.q = job.p;
     job.pairs = job.p * (job.p - 1) / 2;
@@ -371,23 +437,56 @@ else
 end
 if ~isnan(opt.alpha)
     job.nout = 0;
-    job.r0 = r_threshold(opt.alpha, df(1));
+    [job.r0, job.side] = r_bound(X, Y, df, opt);
 end
 end
 
-function r0 = r_threshold(a, df)
-% An |r| below which every pair's p exceeds a, so that only the pairs at or
-% above it need a p-value. A pair's p is 2 tprob(|t|, df), t growing with
-% |r|; the bound is taken where that p is 4a, less 1e-9 in r, so that the
-% rounding of t and of tprob cannot move a pair with p <= a below it.
-% 0 (every pair gets its p-value) where no finite t gives 4a.
+function [r0, side] = r_bound(X, Y, df, opt)
+% The bound on r that spares p-values, where one holds: P must be a t tail
+% of T, which is formed from r and df (Pearson, Spearman; not Kendall,
+% whose P comes from its counts), and df one value for every pair: as
+% given, or by default the rows less 2 where every pair uses the same rows
+% ('all'; 'complete', whose rows of NaN were made in parse_inputs;
+% 'pairwise' on data without NaN). Else side 'none'.
 r0 = 0;
-target = 4 * a;
-if ~(df > 0) || ~(target < 1)
+side = 'none';
+if strcmp(opt.type, 'kendall')
+    return;
+end
+if ~isempty(df)
+    common = df(1);
+elseif strcmp(opt.rows, 'complete')
+    common = nnz(~any(isnan(X), 2)) - 2;
+elseif strcmp(opt.rows, 'all') || ~(any(isnan(X(:))) || any(isnan(Y(:))))
+    common = size(X, 1) - 2;
+else
+    return;
+end
+% p <= a is tprob(|t|, df) <= a/2 for 'both', tprob(+-t, df) <= a for one tail.
+level = opt.alpha;
+if strcmp(opt.tail, 'both')
+    level = opt.alpha / 2;
+end
+r0 = r_threshold(level, common);
+if r0 > 0
+    side = opt.tail;
+end
+end
+
+function r0 = r_threshold(level, df)
+% An r > 0 below which every pair's one-sided tail tprob(t, df) exceeds
+% level, so that only the pairs at or above it need a p-value: t grows
+% with r, and the bound is taken where the tail is 4 level, less 1e-9 in
+% r, so that the rounding of t and of tprob cannot move a pair with tail
+% <= level below it. 0 (no bound: every pair gets its p-value) where no
+% finite t > 0 gives 4 level.
+r0 = 0;
+target = 4 * level;
+if ~(df > 0) || ~(target < 0.5)
     return;
 end
 target = max(target, realmin);
-p_of = @(t) 2 * tprob(t, df);
+p_of = @(t) tprob(t, df);
 hi = 1;
 while p_of(hi) > target
     hi = 4 * hi;
@@ -429,9 +528,13 @@ tile = ceil(job.q / (per_worker * max(1, nworkers)));
 if isnan(job.alpha)
     % at most about 64 MB of the four results per tile
     cap = floor(64e6 / (32 * job.p));
-else
+elseif ~strcmp(job.side, 'none')
     % R of a tile, at most about 256 MB; only its significant pairs leave it
     cap = floor(256e6 / (8 * job.p));
+else
+    % no bound: the tile forms R, Z, T and P (and N) at once, together at
+    % most about 256 MB
+    cap = floor(256e6 / (8 * (4 + job.with_n) * job.p));
 end
 tile = min(max(1, min(tile, cap)), job.q);
 end
@@ -464,20 +567,22 @@ if ~isnan(job.alpha)
 end
 cols = range(1):range(2);
 got = cell(1, job.nout);
+options = [job.stats, job.extra];
 if isempty(job.Y) && range(1) == 1 && range(2) == job.q
-    [got{:}] = pairstats(job.X, job.df, job.extra{:});
+    [got{:}] = pairstats(job.X, job.df, options{:});
 elseif isempty(job.Y)
-    [got{:}] = pairstats(job.X, job.X(:, cols), job.df, job.extra{:});
+    [got{:}] = pairstats(job.X, job.X(:, cols), job.df, options{:});
 else
-    [got{:}] = pairstats(job.X, job.Y(:, cols), job.df, job.extra{:});
+    [got{:}] = pairstats(job.X, job.Y(:, cols), job.df, options{:});
 end
 end
 
 function got = tile_pairs(job, range)
-% R of the tile first; a p-value only for the pairs with |r| >= r0, each
-% column's from pairstats on those columns alone, so that r and p have the
-% bits of the whole call. With X alone a tile needs only the columns up to
-% its last (i < j).
+% R of the tile first; a p-value only for the pairs that reach the bound
+% on r, each column's from pairstats on those columns alone, so that r and
+% p have the bits of the whole call. Without a bound, the tile's p-values
+% all at once. With X alone a tile needs only the columns up to its last
+% (i < j).
 cols = range(1):range(2);
 if isempty(job.Y)
     A = job.X(:, 1:range(2));
@@ -486,8 +591,20 @@ else
     A = job.X;
     B = job.Y(:, cols);
 end
-R = pairstats(A, B, job.df, job.extra{:});
-candidate = abs(R) >= job.r0;
+options = [job.stats, job.extra];
+if strcmp(job.side, 'none')
+    got = every_pair(job, A, B, cols, options);
+    return;
+end
+R = pairstats(A, B, job.df, options{:});
+switch job.side
+    case 'both'
+        candidate = abs(R) >= job.r0;
+    case 'right'
+        candidate = R >= job.r0;
+    otherwise
+        candidate = R <= -job.r0;
+end
 if isempty(job.Y)
     candidate = candidate & ((1:size(A, 2))' < cols);
 end
@@ -499,46 +616,77 @@ counts = sum(candidate, 1);
 sparse_columns = find(counts > 0 & counts <= size(A, 2) / 8);
 dense_columns = find(counts > size(A, 2) / 8);
 group = max(1, floor(numel(cols) / 4));
-parts = cell(4, numel(sparse_columns) + numel(dense_columns));
+parts = cell(5, numel(sparse_columns) + numel(dense_columns));
 computed = 0;
 c = 0;
+outs = cell(1, 4 + job.with_n);
 for jj = sparse_columns
     rows = find(candidate(:, jj));
     computed = computed + numel(rows);
-    [~, ~, ~, p] = pairstats(A(:, rows), B(:, jj), job.df);
+    [outs{:}] = pairstats(A(:, rows), B(:, jj), job.df, job.stats{:});
     c = c + 1;
-    parts(:, c) = keep_pairs(rows, p, cols(jj), R(:, jj), job.alpha);
+    parts(:, c) = keep_pairs(job, rows, cols(jj), R(:, jj), outs{4}, outs{end});
 end
 for first = 1:group:numel(dense_columns)
     block = dense_columns(first:min(first + group - 1, end));
-    [~, ~, ~, P] = pairstats(A, B(:, block), job.df, job.extra{:});
+    [outs{:}] = pairstats(A, B(:, block), job.df, options{:});
     for k = 1:numel(block)
         rows = find(candidate(:, block(k)));
         computed = computed + numel(rows);
         c = c + 1;
-        parts(:, c) = keep_pairs(rows, P(rows, k), cols(block(k)), R(:, block(k)), job.alpha);
+        parts(:, c) = keep_pairs(job, rows, cols(block(k)), R(:, block(k)), outs{4}(rows, k), outs{end}(rows, k));
     end
 end
 % the pieces in the column order of the tile, as find gives them
 [~, order] = sort([sparse_columns, dense_columns]);
 parts = parts(:, order);
-got = pair_struct(parts);
+got = pair_struct(parts, job.with_n);
 got.computed = computed;
 end
 
-function piece = keep_pairs(rows, p, j, r, alpha)
-keep = p <= alpha;
-piece = {rows(keep); repmat(j, nnz(keep), 1); r(rows(keep)); p(keep)};
+function got = every_pair(job, A, B, cols, options)
+% The tile's pairs with p <= alpha from one call that forms every p-value
+% (and N under 'pairwise').
+outs = cell(1, 4 + job.with_n);
+[outs{:}] = pairstats(A, B, job.df, options{:});
+mask = true(size(outs{1}));
+if isempty(job.Y)
+    mask = (1:size(A, 2))' < cols;
+end
+keep = mask & outs{4} <= job.alpha;
+[i, j] = find(keep);
+column = @(v) reshape(v, [], 1);
+got = pair_struct({column(i); column(cols(j)); column(outs{1}(keep)); column(outs{4}(keep)); column(outs{end}(keep))}, job.with_n);
+got.computed = nnz(mask);
 end
 
-function S = pair_struct(parts)
-% Columns i, j, r and p from a 4-by-n cell of pieces (none: 0-by-1 each).
-S = struct('i', zeros(0, 1), 'j', zeros(0, 1), 'r', zeros(0, 1), 'p', zeros(0, 1));
-if ~isempty(parts)
-    S.i = vertcat(zeros(0, 1), parts{1, :});
-    S.j = vertcat(zeros(0, 1), parts{2, :});
-    S.r = vertcat(zeros(0, 1), parts{3, :});
-    S.p = vertcat(zeros(0, 1), parts{4, :});
+function piece = keep_pairs(job, rows, j, r, p, n)
+% The pairs of column j among rows (r of the whole column, p and n of those
+% rows) with p <= alpha.
+keep = p <= job.alpha;
+piece = {rows(keep); repmat(j, nnz(keep), 1); r(rows(keep)); p(keep); n(keep)};
+end
+
+function fields = pair_fields(with_n)
+% The columns of the significant pairs: n, the rows of each pair, under
+% 'Rows', 'pairwise' only.
+fields = {'i', 'j', 'r', 'p', 'n'};
+if ~with_n
+    fields = fields(1:4);
+end
+end
+
+function S = pair_struct(parts, with_n)
+% Columns i, j, r and p (and n) from a cell of pieces, a column of it a
+% piece in the order of pair_fields (a fifth row, n, is used with_n);
+% none: 0-by-1 each.
+fields = pair_fields(with_n);
+S = struct();
+for f = 1:numel(fields)
+    S.(fields{f}) = zeros(0, 1);
+    if ~isempty(parts)
+        S.(fields{f}) = vertcat(zeros(0, 1), parts{f, :});
+    end
 end
 end
 
@@ -569,11 +717,11 @@ if isnan(job.alpha)
     end
     return;
 end
-fields = {'i', 'j', 'r', 'p', 'computed'};
-ok = isstruct(got) && isscalar(got) && all(isfield(got, fields)) && isnumeric(got.computed) && isscalar(got.computed);
+fields = pair_fields(job.with_n);
+ok = isstruct(got) && isscalar(got) && all(isfield(got, [fields, {'computed'}])) && isnumeric(got.computed) && isscalar(got.computed);
 if ok
     n = numel(got.i);
-    ok = all(cellfun(@(f) isa(got.(f), 'double') && isreal(got.(f)) && isequal(size(got.(f)), [n, 1]), fields(1:4))) ...
+    ok = all(cellfun(@(f) isa(got.(f), 'double') && isreal(got.(f)) && isequal(size(got.(f)), [n, 1]), fields)) ...
          && all(got.j >= range(1) & got.j <= range(2)) && all(got.i >= 1 & got.i <= job.p);
 end
 if ~ok
@@ -587,8 +735,9 @@ function S = significant_pairs(parts, job, opt)
 % pair with p > alpha has m p / k > alpha at every rank k <= m, so the
 % q-value of a pair with q <= alpha is the same from the kept pairs alone
 % as from all the p-values.
-pieces = cellfun(@(s) {s.i; s.j; s.r; s.p}, parts, 'UniformOutput', false);
-S = pair_struct([pieces{:}]);
+fields = pair_fields(job.with_n);
+pieces = cellfun(@(s) cellfun(@(f) s.(f), fields', 'UniformOutput', false), parts, 'UniformOutput', false);
+S = pair_struct([pieces{:}], job.with_n);
 if ~strcmp(opt.adjust, 'BH')
     return;
 end
@@ -598,7 +747,7 @@ q = min(1, flipud(cummin(flipud(q))));
 S.q = zeros(size(S.p));
 S.q(order) = q;
 keep = S.q <= opt.alpha;
-for f = {'i', 'j', 'r', 'p', 'q'}
+for f = [fields, {'q'}]
     S.(f{1}) = S.(f{1})(keep);
 end
 end
@@ -1084,7 +1233,8 @@ extra = '';
 if opt.threads > 0
     extra = sprintf(', ''Threads'', %d', opt.threads);
 end
-outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__'};
+extra = [extra, opt.forward_text];
+outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__', 'numtbx_tiled_n__'};
 if isnan(job.alpha)
     outlist = strjoin(outnames(1:job.nout), ', ');
     results = outlist;
@@ -1137,19 +1287,23 @@ end
 function got = server_pairs(reply, job, range)
 % A server's pairs of a tile (its own pairstatsTiled call, on the tile's
 % columns alone) in the numbering of the job; with X alone, i < j.
-got = struct('i', [], 'j', [], 'r', [], 'p', [], 'computed', 0);
-if numel(reply) ~= 4 || ~isstruct(reply{3}) || ~isscalar(reply{3}) || ~all(isfield(reply{3}, {'i', 'j', 'r', 'p'})) ...
+fields = pair_fields(job.with_n);
+got = struct('computed', 0);
+if numel(reply) ~= 4 || ~isstruct(reply{3}) || ~isscalar(reply{3}) || ~all(isfield(reply{3}, fields)) ...
         || ~isnumeric(reply{4}) || ~isscalar(reply{4})
     return;
 end
 S = reply{3};
-got = struct('i', S.i, 'j', S.j, 'r', S.r, 'p', S.p, 'computed', double(reply{4}));
+got.computed = double(reply{4});
+for f = fields
+    got.(f{1}) = S.(f{1});
+end
 if isnumeric(got.j)
     got.j = got.j + (range(1) - 1);
 end
 if isempty(job.Y) && isequal(size(got.i), size(got.j))
     keep = got.i < got.j;
-    for f = {'i', 'j', 'r', 'p'}
+    for f = fields
         got.(f{1}) = got.(f{1})(keep);
     end
 end

@@ -49,6 +49,9 @@ NUMTBX_MX_API void* mxGetData(const mxArray* a);
 NUMTBX_MX_API size_t mxGetNumberOfElements(const mxArray* a);
 NUMTBX_MX_API size_t mxGetM(const mxArray* a);
 NUMTBX_MX_API size_t mxGetN(const mxArray* a);
+// Every array of this host is a matrix: always 2.
+NUMTBX_MX_API int mxGetNumberOfDimensions_700(const mxArray* a);
+NUMTBX_MX_API size_t mxGetNumberOfDimensions_730(const mxArray* a);
 NUMTBX_MX_API mxClassID mxGetClassID(const mxArray* a);
 NUMTBX_MX_API bool mxIsDouble(const mxArray* a);
 NUMTBX_MX_API bool mxIsComplex(const mxArray* a);
@@ -81,12 +84,14 @@ NUMTBX_MX_API int mxGetString_730(const mxArray* a, char* buf, size_t buflen);
 #  define mxSetCell mxSetCell_730
 #  define mxGetCell mxGetCell_730
 #  define mxGetString mxGetString_730
+#  define mxGetNumberOfDimensions mxGetNumberOfDimensions_730
 #else
 #  define mxCreateDoubleMatrix mxCreateDoubleMatrix_700
 #  define mxCreateCellMatrix mxCreateCellMatrix_700
 #  define mxSetCell mxSetCell_700
 #  define mxGetCell mxGetCell_700
 #  define mxGetString mxGetString_700
+#  define mxGetNumberOfDimensions mxGetNumberOfDimensions_700
 #endif
 
 #ifdef __cplusplus

@@ -29,6 +29,7 @@ struct Call {
 std::string lit(double v)
 {
     if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    if (std::isnan(v)) return "NaN";
     char b[40];
     std::snprintf(b, sizeof b, "%.9g", v);
     return b;
@@ -88,6 +89,35 @@ std::vector<Call> make_calls(int per_plugin)
     };
     calls.push_back({3, "pairstats(" + matrix(3, 10) + ", " + matrix(3, 400) + ", 1, 'Threads', 3)"});
     calls.push_back({1, "pairstats(" + matrix(2, 200) + ", 1, 'Threads', 4)"});
+    // The missing-data forms: about one value in ten NaN.
+    auto gappy = [&](int n, int k) {
+        std::string m = "[";
+        for (int r = 0; r < n; ++r) {
+            std::vector<double> v(k);
+            for (double& e : v) e = u(0, 1) < 0.1 ? NAN : u(-10, 10);
+            m += (r ? "; " : "") + row(v);
+        }
+        return m + "]";
+    };
+    calls.push_back({5, "pairstats(" + gappy(12, 60) + ", 'Rows', 'pairwise', 'Threads', 3)"});
+    calls.push_back({5, "pairstats(" + gappy(9, 5) + ", " + gappy(9, 70) + ", [], 'Rows', 'pairwise', 'Tail', 'left')"});
+    calls.push_back({5, "pairstats(" + gappy(30, 4) + ", " + gappy(30, 8) + ", 'Rows', 'complete', 'Tail', 'right')"});
+    // The rank types: values on a grid of halves (ties in every column), some
+    // NaN for 'pairwise'; n = 30 keeps Kendall's exact P in play, n = 40 not.
+    auto tied = [&](int n, int k, double missing) {
+        std::string m = "[";
+        for (int r = 0; r < n; ++r) {
+            std::vector<double> v(k);
+            for (double& e : v) e = u(0, 1) < missing ? NAN : std::floor(u(0, 12)) * 0.5;
+            m += (r ? "; " : "") + row(v);
+        }
+        return m + "]";
+    };
+    calls.push_back({5, "pairstats(" + tied(40, 30, 0.1) + ", 'Type', 'Kendall', 'Rows', 'pairwise', 'Threads', 3)"});
+    calls.push_back({4, "pairstats(" + matrix(30, 12) + ", 'Type', 'Kendall', 'Tail', 'right', 'Threads', 2)"});
+    calls.push_back({5, "pairstats(" + tied(20, 4, 0.1) + ", " + tied(20, 40, 0.1) +
+                            ", [], 'Type', 'Spearman', 'Rows', 'pairwise', 'Tail', 'left')"});
+    calls.push_back({4, "pairstats(" + tied(50, 40, 0.0) + ", 'Type', 'Spearman', 'Threads', 4)"});
     return calls;
 }
 
@@ -120,8 +150,9 @@ bool via_mexhost(const std::vector<std::string>& prefix, const std::vector<Call>
         const size_t first = i;
         while (i < calls.size() && length + calls[i].text.size() < 30000) {
             std::string c = calls[i].text;
-            if (calls[i].nout == 2) c = "[a, b] = " + c;
-            if (calls[i].nout == 3) c = "[a, b, c] = " + c;
+            static const char* const lhs[] = {"", "", "[a, b] = ", "[a, b, c] = ", "[a, b, c, d] = ",
+                                              "[a, b, c, d, e] = "};
+            c = lhs[calls[i].nout] + c;
             length += c.size() + 3;
             args.push_back(c);
             ++i;

@@ -43,6 +43,7 @@ x1 = X(:, 1);
 [r, z, t] = pairstatsTiled(x1, df, 'Tile', 5);
 check(same_bits({r, z, t}, {r1, z1, t1}), 'K = 1');
 
+<<<<<<< ours
 % Significant pairs: the pairs of the full P at or below alpha, in find's
 % order, r and p with the bits of the full call. Some pairs are made
 % strongly related so that small alphas keep some; alpha equal to one
@@ -77,6 +78,56 @@ for alpha = [1e-3, 0.05, 0.3]
     check(same_q(S, Rys, Pys, true(size(Pys)), alpha, false), sprintf('this process, the form with Y, BH at %g', alpha));
 end
 
+% Missing values: 5% NaN at random, a column of NaN, a column with two
+% rows left. 'pairwise' and 'complete' give the bits of one call for any
+% tiling; N comes back as the sixth output; df [] and left out are alike.
+rand('state', 29);
+G = X;
+G(rand(size(G)) < 0.05) = NaN;
+G(:, 12) = NaN;
+G(3:end, 13) = NaN;
+H = Y;
+H(rand(size(H)) < 0.05) = NaN;
+for rows = {'pairwise', 'complete'}
+    [R1, Z1, T1, P1, N1] = pairstats(G, [], 'Rows', rows{1});
+    [R2, Z2, T2, P2, N2] = pairstats(G, H, 'Rows', rows{1}, 'Tail', 'right');
+    for tile = [300, 1, 7, 64]
+        [R, Z, T, P, ~, N] = pairstatsTiled(G, 'Rows', rows{1}, 'Tile', tile);
+        check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('Rows %s, Tile %d', rows{1}, tile));
+        [R, Z, T, P, ~, N] = pairstatsTiled(G, H, [], 'Rows', rows{1}, 'Tail', 'right', 'Tile', tile);
+        check(same_bits({R, Z, T, P, N}, {R2, Z2, T2, P2, N2}), sprintf('Rows %s, the form with Y, Tile %d', rows{1}, tile));
+    end
+    if have_parallel
+        [R, Z, T, P, ~, N] = pairstatsTiled(G, H, 'Rows', rows{1}, 'Tail', 'right', 'Workers', 2, 'Tile', 10);
+        check(same_bits({R, Z, T, P, N}, {R2, Z2, T2, P2, N2}), sprintf('Rows %s, Workers 2, the form with Y', rows{1}));
+        [R, Z, T, P, ~, N] = pairstatsTiled(G, 'Rows', rows{1}, 'Workers', 3, 'Tile', 40);
+        check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('Rows %s, Workers 3', rows{1}));
+    end
+end
+check(same_bits({pairstatsTiled(X, 'Tile', 9)}, {pairstats(X, 198)}), 'df left out is n - 2');
+[~, ~, ~, P, ~, N] = pairstatsTiled(X, df, 'Tail', 'left', 'Tile', 50);
+[~, ~, ~, Pl, Nl] = pairstats(X, df, 'Tail', 'left');
+check(same_bits({P, N}, {Pl, Nl}) && all(N(:) == 200), 'Tail left; N of ''all'' is n');
+
+% The rank types: every entry comes from its own pair of columns, so any
+% tiling keeps one call's bits; ties (data rounded) and 'pairwise' NaN too.
+Gr = round(G * 4) / 4;
+for type = {'Spearman', 'Kendall'}
+    [R1, Z1, T1, P1, N1] = pairstats(Gr, [], 'Rows', 'pairwise', 'Type', type{1});
+    for tile = [1, 7]
+        [R, Z, T, P, ~, N] = pairstatsTiled(Gr, 'Rows', 'pairwise', 'Type', type{1}, 'Tile', tile);
+        check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('Type %s, Rows pairwise, Tile %d', type{1}, tile));
+    end
+    [R1, Z1, T1, P1] = pairstats(X, Y, df, 'Type', type{1}, 'Tail', 'left');
+    [R, Z, T, P] = pairstatsTiled(X, Y, df, 'Type', type{1}, 'Tail', 'left', 'Tile', 5);
+    check(same_bits({R, Z, T, P}, {R1, Z1, T1, P1}), sprintf('Type %s, the form with Y, Tail left, Tile 5', type{1}));
+end
+
+% More than two dimensions: refused by both under one identifier.
+check(strcmp(error_id(@() pairstats(rand(3, 2, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D X');
+check(strcmp(error_id(@() pairstats(rand(3, 2), rand(3, 1, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D Y');
+
+>>>>>>> theirs
 % Progress: a line per tile, tiles done out of all and the time.
 text = evalc('pairstatsTiled(X, df, ''Tile'', 100, ''Progress'', true);');
 check(~isempty(regexp(text, 'pairstatsTiled: 1 of 3 tiles, [0-9.]+ s', 'once')) && ...
@@ -85,7 +136,10 @@ check(isempty(evalc('pairstatsTiled(X, df, ''Tile'', 100);')), 'no output withou
 
 % Errors, each with its identifier, before any work.
 bad = {
-    {X},                                   'NumInputs'
+    {rand(3, 2, 2), 1},                    'NotMatrix'
+    {X, rand(200, 2, 2), df},              'NotMatrix'
+    {X, df, 'Rows', 'some'},               'OptionValue'
+    {X, df, 'Tail', 2},                    'OptionValue'
     {X, Y, df, 4},                         'NumInputs'
     {single(X), df},                       'NotRealDouble'
     {X, complex(Y), df},                   'NotRealDouble'

@@ -214,13 +214,109 @@ def pairstat(x, y, df):
     return [r, fisher_z(r, PAIRSTAT_GUARD), ieee_sqrt(div(df, q * p)) * r]
 
 
-def pairstats(x, y, df):
-    """R, Z and T of every pair of columns: pairstat on the pair, entry by
-    entry, each output in column-major order. x and y are lists of columns."""
-    rows = [pairstat(a, b, df) for b in y for a in x]
-    # P: the exact two-sided tail at each T, as ibeta's and tprob's values
-    p = [2 * tprob_exact(abs(row[2]), df) for row in rows]
-    return [row[k] for k in range(3) for row in rows] + p
+def mid_ranks(x):
+    """Rank 1 for the least; equal values share the mean of their ranks; a
+    NaN makes every rank NaN."""
+    if any(math.isnan(v) for v in x):
+        return [math.nan] * len(x)
+    return [(sum(1 for u in x if u < v) + 1 + sum(1 for u in x if u <= v)) / 2 for v in x]
+
+
+def pair_counts(x, y):
+    """Concordant, discordant, tied in x, tied in y, tied in both: pair by pair."""
+    c = [0] * 5
+    for i in range(len(x)):
+        for j in range(i + 1, len(x)):
+            dx, dy = x[i] - x[j], y[i] - y[j]
+            c[4 if dx == 0 and dy == 0 else 2 if dx == 0 else 3 if dy == 0 else 0 if (dx > 0) == (dy > 0) else 1] += 1
+    return c
+
+
+def ties(x):
+    groups = [x.count(v) for v in set(x)]
+    return [sum(t * (t - 1) // 2 for t in groups), sum(t * (t - 1) * (2 * t + 5) for t in groups),
+            sum(t * (t - 1) for t in groups), sum(t * (t - 1) * (t - 2) for t in groups)]
+
+
+def inversions_cdf(n, m):
+    """Pr(D <= m) for the inversions D of a random permutation of n, exact."""
+    counts = [1]
+    for k in range(2, n + 1):
+        counts = [sum(counts[i - j] for j in range(k) if 0 <= i - j < len(counts)) for i in range(len(counts) + k - 1)]
+    return mpf(sum(counts[:m + 1])) / math.factorial(n)
+
+
+def kendall(x, y, tail="both"):
+    """tau-b, its z, the normal score and the p-value of the tail; R and T in
+    the plug-in's order in doubles, each checked against the exact value."""
+    nan = [math.nan, math.nan, math.nan, mpf("nan")]
+    if any(math.isnan(v) for v in x + y):
+        return nan
+    n = len(x)
+    nc, nd, tx, ty, tb = pair_counts(x, y)
+    n0 = n * (n - 1) // 2
+    (px, vx, ax, bx), (py, vy, ay, by) = ties(x), ties(y)
+    assert px == tx + tb and py == ty + tb
+    if n0 == px or n0 == py:
+        return nan
+    s = nc - nd
+    r = div(float(s), math.sqrt(float(n0 - px) * float(n0 - py)))
+    exact_r = mpf(s) / mpmath.sqrt(mpf(n0 - px) * (n0 - py))
+    assert abs(mpf(r) - exact_r) <= 2 * mpmath.mpf(2) ** (math.frexp(r)[1] - 53), (x, y, r)
+    r = -1.0 if r < -1.0 else 1.0 if 1.0 < r else r
+    dn = float(n)
+    var = div(dn * (dn - 1.0) * (2.0 * dn + 5.0) - (float(vx) + float(vy)), 18.0) + div(float(ax) * float(ay), 2.0 * dn * (dn - 1.0))
+    if n > 2:
+        var = var + div(float(bx) * float(by), 9.0 * dn * (dn - 1.0) * (dn - 2.0))
+    t = div(float(s), math.sqrt(var))
+    exact_var = (mpf(n * (n - 1) * (2 * n + 5) - vx - vy) / 18 + mpf(ax * ay) / (2 * n * (n - 1))
+                 + (mpf(bx * by) / (9 * n * (n - 1) * (n - 2)) if n > 2 else 0))
+    assert abs(mpf(t) - s / mpmath.sqrt(exact_var)) <= 1e-15 * abs(t) + 1e-300, (x, y, t)
+    if px == 0 and py == 0 and (n <= 33 or min(nd, n0 - nd) <= 1):
+        # Few discordant pairs are the right tail (tau > 0).
+        p = {"both": lambda: min(mpf(1), 2 * inversions_cdf(n, min(nd, n0 - nd))),
+             "right": lambda: inversions_cdf(n, nd), "left": lambda: inversions_cdf(n, n0 - nd)}[tail]()
+    else:
+        q = lambda v: mpmath.erfc(mpf(v) / mpmath.sqrt(2)) / 2
+        p = {"both": lambda: 2 * q(abs(t)), "right": lambda: q(t), "left": lambda: q(-t)}[tail]()
+    return [r, fisher_z(r, PAIRSTAT_GUARD), t, p]
+
+
+def pairstats(x, y, df, rows="all", tail="both", kind="pearson"):
+    """R, Z, T, P and N of every pair of columns: pairstat on the rows the pair
+    uses, entry by entry, each output in column-major order. x and y are lists
+    of columns; df None is the default, rows used - 2. 'complete' drops every
+    row with a NaN in x or y first, 'pairwise' keeps the rows where both
+    columns are not NaN; under both a pair of fewer than 3 rows is NaN.
+    Spearman: pairstat on the mid-ranks of those rows; Kendall: kendall() on
+    them, df unused."""
+    if rows == "complete":
+        keep = [i for i in range(len(x[0])) if not any(math.isnan(c[i]) for c in x + y)]
+        x = [[c[i] for i in keep] for c in x]
+        y = [[c[i] for i in keep] for c in y]
+    entries = []
+    for b in y:
+        for a in x:
+            if rows == "pairwise":
+                m = [i for i in range(len(a)) if not math.isnan(a[i]) and not math.isnan(b[i])]
+            else:
+                m = list(range(len(a)))
+            d = len(m) - 2.0 if df is None else df
+            xa, yb = [a[i] for i in m], [b[i] for i in m]
+            if rows != "all" and len(m) < 3:
+                row = [math.nan] * 3 + [mpf("nan")]
+            elif kind == "kendall":
+                row = kendall(xa, yb, tail)
+            elif kind == "spearman":
+                row = pairstat(mid_ranks(xa), mid_ranks(yb), d)
+            else:
+                row = pairstat(xa, yb, d)
+            entries.append((row, d, float(len(m))))
+    # P: the exact tail at each T, as ibeta's and tprob's values
+    tails = {"both": lambda t, d: 2 * tprob_exact(abs(t), d), "right": tprob_exact,
+             "left": lambda t, d: tprob_exact(-t, d)}
+    p = [row[3] if kind == "kendall" else tails[tail](row[2], d) for row, d, _ in entries]
+    return [row[k] for k in range(3) for row, _, _ in entries] + p + [k for _, _, k in entries]
 
 
 CF_FLOOR = float.fromhex("0x1.ffffffffffffep-971")
@@ -366,14 +462,21 @@ def computed(name, args):
         return None
     try:
         if name == "pairstats":
-            # Name-value options ('Threads', k) do not change a value.
-            while len(args) > 2 and args[-2].strip().startswith("'"):
+            # Name-value options: 'Rows' and 'Tail' change values, 'Threads' does not.
+            opts = {}
+            while len(args) >= 3 and args[-2].strip().startswith("'"):
+                opts[args[-2].strip().strip("'").lower()] = args[-1].strip().strip("'").lower()
                 args = args[:-2]
             x = columns(args[0])
-            y = columns(args[1]) if len(args) == 3 else x
-            if len(args) not in (2, 3) or len(x[0]) != len(y[0]):
+            # The second input is df when a scalar or [], else Y.
+            second = elements(args[1]) if len(args) >= 2 else []
+            has_y = len(args) == 3 or (len(args) == 2 and len(second) > 1)
+            y = columns(args[1]) if has_y else x
+            df_arg = elements(args[-1]) if len(args) == 3 or (len(args) == 2 and not has_y) else []
+            if len(args) not in (1, 2, 3) or len(x[0]) != len(y[0]):
                 return None
-            return fn(x, y, elements(args[-1])[0])
+            return fn(x, y, df_arg[0] if df_arg else None, opts.get("rows", "all"), opts.get("tail", "both"),
+                      opts.get("type", "pearson"))
         vals = [elements(a) for a in args]
         if name == "pairstat":
             x, y, df = vals
@@ -448,7 +551,36 @@ def process(path, write):
     return changed, problems
 
 
+def expect(call):
+    """The EXPECT field of a new row: bit patterns, exact values as DECIMAL~TOL."""
+    m = CALL.match(call.strip())
+    outs = int(m.group(0).count(",", 0, m.group(0).index("]")) + 1) if m.group(0).startswith("[") else 1
+    vals = computed(m.group(1), split_args(m.group(2)))
+    per = len(vals) // 5
+    x = columns(split_args(m.group(2))[0])
+    q = per // len(x)
+    tokens = []
+    for k in range(outs):
+        chunk = vals[k * per:(k + 1) * per]
+        text = []
+        for v in chunk:
+            if isinstance(v, mpf):
+                if mpmath.isnan(v):
+                    text.append("NaN")
+                elif v in (0, 1):
+                    text.append(str(int(v)))
+                else:
+                    text.append("%r~%.1e" % (to_double(v), 0.95e-13 * float(v)))
+            else:
+                text.append("NaN" if math.isnan(v) else hexbits(v) if v not in (0.0, 1.0, -1.0) or hexbits(v) == "0x8000000000000000" else "%d" % v)
+        tokens.append("%dx%d[%s]" % (len(x), q, " ".join(text)))
+    return " ".join(tokens)
+
+
 def main():
+    if sys.argv[1:2] == ["--row"]:
+        print(expect(sys.argv[2]))
+        return 0
     write = "--write" in sys.argv
     total_changed = total_problems = 0
     for name in sorted(list(FUNCTIONS) + list(EXACT)):
