@@ -43,7 +43,6 @@ x1 = X(:, 1);
 [r, z, t] = pairstatsTiled(x1, df, 'Tile', 5);
 check(same_bits({r, z, t}, {r1, z1, t1}), 'K = 1');
 
-<<<<<<< ours
 % Significant pairs: the pairs of the full P at or below alpha, in find's
 % order, r and p with the bits of the full call. Some pairs are made
 % strongly related so that small alphas keep some; alpha equal to one
@@ -123,11 +122,80 @@ for type = {'Spearman', 'Kendall'}
     check(same_bits({R, Z, T, P}, {R1, Z1, T1, P1}), sprintf('Type %s, the form with Y, Tail left, Tile 5', type{1}));
 end
 
+% The options of pairstats with every output form: for each set, the whole
+% outputs of two tilings and of worker processes have the bits of one
+% pairstats call with the same options, and 'Alpha' gives the pairs that
+% find gives on that call's P (with n, N's rows, under 'pairwise'). Two
+% pairs are made just significant, one each way, and each set's alpha
+% 'edge' is the p of the one of them with the smaller: a bound on r that
+% does not hold for the set's tail, type or df loses that pair. Where a
+% bound holds it spares most p-values at alpha 1e-3; where none does
+% (Kendall, df per pair), every pair gets its p-value.
+Xe = Xs;
+Xe(:, 250) = Xs(:, 70) + 3.4 * randn(200, 1);
+Xe(:, 260) = -Xs(:, 90) + 3.4 * randn(200, 1);
+Ge = Xe;
+Ge(rand(size(Ge)) < 0.05) = NaN;       % every pair its own rows
+Ge(:, 12) = NaN;
+Ge(3:end, 13) = NaN;
+Gc = Xe;
+Gc(sub2ind(size(Gc), 3:12, 20:29:281)) = NaN;  % ten rows dropped by 'complete'
+sets = {
+    % what the set shows                          data  df    options                                                 bound
+    'Rows pairwise, df per pair: no bound',          Ge,  [],   {'Rows', 'pairwise'},                                   false
+    'Rows pairwise, df given: the bound, with n',    Ge,  150,  {'Rows', 'pairwise'},                                   true
+    'Rows complete, df of the complete rows',        Gc,  [],   {'Rows', 'complete'},                                   true
+    'Tail right: r > 0 only',                        Xe,  df,   {'Tail', 'right'},                                      true
+    'Tail left: r < 0 only',                         Xe,  df,   {'Tail', 'left'},                                       true
+    'Type Spearman, Tail right',                     Xe,  df,   {'Type', 'Spearman', 'Tail', 'right'},                  true
+    'Type Kendall: P not a t tail, no bound',        Xe,  [],   {'Type', 'Kendall'},                                    false
+    'Type Kendall, Rows pairwise, Tail left',        Ge,  [],   {'Type', 'kendall', 'Rows', 'Pairwise', 'Tail', 'left'}, false
+    'df left out, a NaN and an Inf in the data',     Xe,  [],   {},                                                     true
+    };
+placements = {{'Tile', 7}, {'Tile', 64}};
+if have_parallel
+    placements{end + 1} = {'Workers', 3, 'Tile', 30};
+end
+for s = 1:size(sets, 1)
+    [what, D, d, options, bound] = sets{s, :};
+    pairwise = any(strcmpi(options, 'pairwise'));
+    [R1, Z1, T1, P1, N1] = pairstats(D, d, options{:});
+    [Ry1, ~, ~, Py1, Ny1] = pairstats(D, Y, d, options{:});
+    edge = min(P1(70, 250), P1(90, 260));
+    for k = 1:numel(placements)
+        where = strjoin(cellfun(@num2str, placements{k}, 'UniformOutput', false), ' ');
+        [R, Z, T, P, ~, N] = pairstatsTiled(D, d, options{:}, placements{k}{:});
+        check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('%s, %s: the whole outputs', what, where));
+        for alpha = [1e-3, edge]
+            [S, rec] = pairstatsTiled(D, d, options{:}, 'Alpha', alpha, placements{k}{:});
+            mask = triu(P1 <= alpha, 1);
+            if pairwise
+                ok = same_pairs(S, R1, P1, mask, N1);
+            else
+                ok = same_pairs(S, R1, P1, mask);
+            end
+            check(ok && any(mask(:)), sprintf('%s, %s, Alpha %.17g: the pairs of find', what, where, alpha));
+            if alpha == 1e-3
+                check((bound && rec.p_values < rec.pairs / 10) || (~bound && rec.p_values == rec.pairs), ...
+                      sprintf('%s, %s: %d p-values for %d pairs', what, where, rec.p_values, rec.pairs));
+            end
+        end
+    end
+    S = pairstatsTiled(D, Y, d, options{:}, 'Alpha', 0.05, 'Tile', 11);
+    if pairwise
+        ok = same_pairs(S, Ry1, Py1, Py1 <= 0.05, Ny1);
+    else
+        ok = same_pairs(S, Ry1, Py1, Py1 <= 0.05);
+    end
+    check(ok, sprintf('%s, the form with Y, Alpha 0.05', what));
+    S = pairstatsTiled(D, d, options{:}, 'Alpha', 0.05, 'Adjust', 'BH', 'Tile', 40);
+    check(same_q(S, R1, P1, true(size(P1)), 0.05, true), sprintf('%s, BH at 0.05', what));
+end
+
 % More than two dimensions: refused by both under one identifier.
 check(strcmp(error_id(@() pairstats(rand(3, 2, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D X');
 check(strcmp(error_id(@() pairstats(rand(3, 2), rand(3, 1, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D Y');
 
->>>>>>> theirs
 % Progress: a line per tile, tiles done out of all and the time.
 text = evalc('pairstatsTiled(X, df, ''Tile'', 100, ''Progress'', true);');
 check(~isempty(regexp(text, 'pairstatsTiled: 1 of 3 tiles, [0-9.]+ s', 'once')) && ...
