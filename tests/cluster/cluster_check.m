@@ -57,6 +57,31 @@ S = pairstatsTiled(X, df, 'Alpha', 0.01, 'Adjust', 'BH', 'Cluster', cs);
 check(same_q(S, R0, P0, true(size(P0)), 0.01, true), 'three servers, BH at 0.01');
 S = pairstatsTiled(Xa, Xb, df, 'Alpha', 0.01, 'Adjust', 'BH', 'Cluster', cs, 'Tile', 333);
 check(same_q(S, Rab, Pab, true(size(Pab)), 0.01, false), 'three servers, the form with Y, BH at 0.01');
+% pairstats' options on the servers: the whole outputs with N, and the
+% pairs with n under 'pairwise' (each server's own pairstatsTiled takes
+% the options with 'Alpha').
+rand('state', 22);
+Xo = X(:, 1:400);
+Xn = Xo;
+Xn(rand(size(Xn)) < 0.03) = NaN;
+sets = {
+    'Rows pairwise, df per pair',  Xn,  [],  {'Rows', 'pairwise'}
+    'Type Spearman, Tail right',   Xo,  df,  {'Type', 'Spearman', 'Tail', 'right'}
+    'Type Kendall, Tail left',     Xo,  [],  {'Type', 'Kendall', 'Tail', 'left'}
+    };
+for s = 1:size(sets, 1)
+    [what, D, d, options] = sets{s, :};
+    [R1, Z1, T1, P1, N1] = pairstats(D, d, options{:});
+    [R, Z, T, P, ~, N] = pairstatsTiled(D, d, options{:}, 'Cluster', cs, 'Tile', 90);
+    check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('three servers, %s: the whole outputs', what));
+    S = pairstatsTiled(D, d, options{:}, 'Alpha', 0.01, 'Cluster', cs, 'Tile', 90);
+    if any(strcmpi(options, 'pairwise'))
+        ok = same_pairs(S, R1, P1, triu(P1 <= 0.01, 1), N1);
+    else
+        ok = same_pairs(S, R1, P1, triu(P1 <= 0.01, 1));
+    end
+    check(ok, sprintf('three servers, %s, Alpha 0.01: the pairs of find', what));
+end
 for k = 1:3
     check_servers_clean(cs{k}, 2);
 end
