@@ -85,7 +85,8 @@ function [R, Z, T, P, record, N] = pairstatsTiled(X, varargin)
 %   column-major order of find (by j, then i). r and p have the bits of
 %   R(i, j) and P(i, j) of [R, ~, ~, P] = pairstats(X, df) (or X, Y, df),
 %   with the same 'Rows', 'Tail' and 'Type'; under 'Rows', 'pairwise' S
-%   also has n, the rows each pair used (N(i, j)). 'Adjust', 'BH' adds q, the Benjamini-Hochberg q-value of each pair over
+%   also has n, the rows each pair used (N(i, j)). 'Adjust', 'BH' adds q,
+%   the Benjamini-Hochberg q-value of each pair over
 %   all m pairs (record.pairs), and keeps the pairs with q <= a; q is
 %   min over the ranks k' >= k of m p(k') / k', at most 1. Only pairs with
 %   p <= a can have q <= a, so the tiles send only those. The K-by-K
@@ -98,8 +99,8 @@ function [R, Z, T, P, record, N] = pairstatsTiled(X, varargin)
 %   data with NaN), every pair of a tile gets its p-value (record.p_values
 %   counts them). Memory is the tiles in flight (R of a tile, at most
 %   about 256 MB by default; the outputs of a tile that forms every
-%   p-value share that cap) and the pairs kept. With X alone a tile pairs its columns with those
-%   before them only. Every placement runs it: in this process, with
+%   p-value share that cap) and the pairs kept. With X alone a tile pairs
+%   its columns with those before them only. Every placement runs it: in this process, with
 %   'Workers' (the tiles send back their pairs alone) and with 'Cluster'
 %   (each server runs pairstatsTiled with 'Alpha' on its tiles).
 %
@@ -341,10 +342,8 @@ for k = 1:2:numel(names)
                  'Progress, AllowInsecure, Alpha, Adjust, Rows, Tail and Type.'], name);
     end
 end
-% The options every tile's pairstats call gets, as arguments and as text
-% for a server's command.
+% The options every tile's pairstats call gets.
 opt.forward = {'Rows', opt.rows, 'Tail', opt.tail, 'Type', opt.type};
-opt.forward_text = sprintf(', ''Rows'', ''%s'', ''Tail'', ''%s'', ''Type'', ''%s''', opt.rows, opt.tail, opt.type);
 % 'complete' on the whole call: a row with a NaN anywhere in X or Y is made
 % a row of NaN in both, so that every tile drops it whichever columns it
 % holds (an 'Alpha' tile of X alone holds only those up to its last).
@@ -656,7 +655,8 @@ end
 keep = mask & outs{4} <= job.alpha;
 [i, j] = find(keep);
 column = @(v) reshape(v, [], 1);
-got = pair_struct({column(i); column(cols(j)); column(outs{1}(keep)); column(outs{4}(keep)); column(outs{end}(keep))}, job.with_n);
+got = pair_struct({column(i); column(cols(j)); column(outs{1}(keep)); column(outs{4}(keep)); ...
+                   column(outs{end}(keep))}, job.with_n);
 got.computed = nnz(mask);
 end
 
@@ -1233,7 +1233,7 @@ extra = '';
 if opt.threads > 0
     extra = sprintf(', ''Threads'', %d', opt.threads);
 end
-extra = [extra, opt.forward_text];
+extra = [extra, sprintf(', ''%s'', ''%s''', opt.forward{:})];
 outnames = {'numtbx_tiled_r__', 'numtbx_tiled_z__', 'numtbx_tiled_t__', 'numtbx_tiled_p__', 'numtbx_tiled_n__'};
 if isnan(job.alpha)
     outlist = strjoin(outnames(1:job.nout), ', ');
