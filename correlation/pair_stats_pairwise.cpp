@@ -20,10 +20,16 @@ namespace {
 // Columns of A per unit of work: one unit runs them against one panel.
 constexpr size_t UNIT_COLUMNS = 32;
 
+// In runs without a branch per element, so that the compare vectorises.
 bool has_nan(const double* v, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (v[i] != v[i]) return true;
+    constexpr size_t RUN = 256;
+    for (size_t i0 = 0; i0 < n; i0 += RUN) {
+        const size_t i1 = std::min(n, i0 + RUN);
+        bool any = false;
+        for (size_t i = i0; i < i1; ++i) any |= v[i] != v[i];
+        if (any) return true;
+    }
     return false;
 }
 
@@ -33,10 +39,13 @@ size_t checked_product(size_t a, size_t b)
     return a * b;
 }
 
-pairwise_kernels::PairwiseKernel pairwise_kernel()
+// AVX-512 CPUs run the AVX2 kernel too: eight lanes in one vector, with
+// the masks as integer lanes, measured slower than two vectors of four.
+pairwise_kernels::PairwiseKernel pairwise_kernel(PairKernel kernel)
 {
+    if (kernel == PairKernel::Best) kernel = best_pair_kernel();
 #if defined(NUMTBX_PAIR_KERNELS_X86)
-    if (pair_kernel_available(PairKernel::Avx2)) return pairwise_kernels::pairwise_avx2;
+    if (kernel == PairKernel::Avx512 || kernel == PairKernel::Avx2) return pairwise_kernels::pairwise_avx2;
 #endif
     return pairwise_kernels::pairwise_baseline;
 }
@@ -70,7 +79,7 @@ struct Writer {
     }
 };
 
-void run_job(const Job& job, size_t n, const Writer& w, unsigned threads)
+void run_job(const Job& job, size_t n, const Writer& w, unsigned threads, PairKernel kind)
 {
     if (job.a.empty() || job.b.empty()) return;
     const size_t panels = (job.b.size() + PAIRWISE_WIDTH - 1) / PAIRWISE_WIDTH;
@@ -106,7 +115,7 @@ void run_job(const Job& job, size_t n, const Writer& w, unsigned threads)
         }
     });
 
-    const pairwise_kernels::PairwiseKernel kernel = pairwise_kernel();
+    const pairwise_kernels::PairwiseKernel kernel = pairwise_kernel(kind);
     std::atomic<size_t> next_unit(0);
     run_on_threads(threads, [&](unsigned) {
         try {
@@ -145,7 +154,7 @@ void run_job(const Job& job, size_t n, const Writer& w, unsigned threads)
 }  // namespace
 
 void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, size_t n, const PairDf& df,
-                         const PairStatsOutputs& out, double* rows, unsigned threads)
+                         const PairStatsOutputs& out, double* rows, unsigned threads, PairKernel kernel)
 {
     const bool same = y == nullptr;
     if (same) q = p;
@@ -165,7 +174,7 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
     if (any_clean) {
         // Every pair at once; the pairs with a NaN are written again below.
         const double count = static_cast<double>(n);
-        pair_stats(x, p, y, q, n, df.of(count), out, threads);
+        pair_stats(x, p, y, q, n, df.of(count), out, threads, kernel);
         if (rows)
             for (size_t j = 0; j < q; ++j) std::fill(rows + j * ld, rows + j * ld + p, count);
     }
@@ -173,12 +182,12 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
     if (same) {
         Job job{x, dirty_x, x, dirty_x, true};
         job.b.insert(job.b.end(), clean_x.begin(), clean_x.end());
-        run_job(job, n, writer, threads);
+        run_job(job, n, writer, threads, kernel);
     } else {
         std::vector<size_t> all_y(q);
         for (size_t c = 0; c < q; ++c) all_y[c] = c;
-        run_job(Job{x, dirty_x, y, all_y, false}, n, writer, threads);
-        run_job(Job{x, clean_x, y, dirty_y, false}, n, writer, threads);
+        run_job(Job{x, dirty_x, y, all_y, false}, n, writer, threads, kernel);
+        run_job(Job{x, clean_x, y, dirty_y, false}, n, writer, threads, kernel);
     }
 }
 

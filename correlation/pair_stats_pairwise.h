@@ -24,9 +24,11 @@ struct PairDf {
 // MISSING_MIN_ROWS rows. rows (p-by-q, leading dimension that of out, may
 // be null) gets the count of m. Pairs of columns without NaN go through
 // pair_stats, the others through the pairwise kernel, lanes across pairs.
-// Throws as pair_stats does.
+// kernel as in pair_stats, for both paths (the pairwise kernel of AVX-512
+// is AVX2's); every kernel gives the same bits. Throws as pair_stats does.
 void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, size_t n, const PairDf& df,
-                         const PairStatsOutputs& out, double* rows, unsigned threads);
+                         const PairStatsOutputs& out, double* rows, unsigned threads,
+                         PairKernel kernel = PairKernel::Best);
 
 // The rows of x (and y) without a NaN in any column, copied into kept_x
 // (and kept_y), n-by-p (n-by-q) column-major; returns their count. Copies

@@ -405,6 +405,61 @@ TEST(Pairstats, PairwiseEntriesHaveTheBitsOfSeriesStatsOnTheirRows)
     report("pairwise against series_stats on each pair's rows", tally);
 }
 
+// Every pairwise kernel this CPU runs (AVX-512 runs AVX2's), on the routine
+// directly: the same bits as series_stats on each pair's rows, with a
+// leading dimension past p.
+TEST(Pairstats, EveryPairwiseKernelGivesTheBitsOfSeriesStats)
+{
+    std::mt19937_64 rng(32);
+    for (const PairKernel kernel : {PairKernel::Baseline, PairKernel::Avx2}) {
+        if (!pair_kernel_available(kernel)) {
+            std::printf("pairwise kernel %s: not on this CPU\n", pair_kernel_name(kernel));
+            continue;
+        }
+        Tally tally;
+        struct Shape {
+            size_t n, p, q;
+        };
+        for (const Shape s : {Shape{40, 45, 0}, Shape{7, 13, 21}, Shape{300, 30, 0}}) {
+            const std::vector<double> x = columns_with_gaps(rng, s.n, s.p);
+            const std::vector<double> y = s.q ? columns_with_gaps(rng, s.n, s.q) : x;
+            const size_t q = s.q ? s.q : s.p, ld = s.p + 2;
+            std::vector<double> r(ld * q, -5.0), z(ld * q, -5.0), t(ld * q, -5.0), rows(ld * q, -5.0);
+            PairStatsOutputs out;
+            out.r = r.data();
+            out.z = z.data();
+            out.t = t.data();
+            out.ld = ld;
+            const PairDf df{true, 0.0};
+            pair_stats_pairwise(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, df, out, rows.data(), 3, kernel);
+            for (size_t j = 0; j < q; ++j) {
+                for (size_t i = 0; i < ld; ++i) {
+                    const size_t at = i + j * ld;
+                    if (i >= s.p) {
+                        ASSERT_TRUE(r[at] == -5.0 && rows[at] == -5.0) << "written past p at " << i;
+                        continue;
+                    }
+                    std::vector<double> a, b;
+                    for (size_t k = 0; k < s.n; ++k)
+                        if (x[i * s.n + k] == x[i * s.n + k] && y[j * s.n + k] == y[j * s.n + k]) {
+                            a.push_back(x[i * s.n + k]);
+                            b.push_back(y[j * s.n + k]);
+                        }
+                    bool ok = rows[at] == static_cast<double>(a.size());
+                    if (a.size() < MISSING_MIN_ROWS) {
+                        ok = ok && std::isnan(r[at]) && std::isnan(z[at]) && std::isnan(t[at]);
+                    } else {
+                        const SeriesStats e = series_stats(a.data(), b.data(), a.size(), a.size() - 2.0);
+                        ok = ok && same_bits(r[at], e.r) && same_bits(z[at], e.z) && same_bits(t[at], e.t);
+                    }
+                    tally.add(ok, "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(s.n));
+                }
+            }
+        }
+        report((std::string("pairwise kernel ") + pair_kernel_name(kernel) + " against series_stats").c_str(), tally);
+    }
+}
+
 // Without a NaN, 'pairwise' and 'complete' are 'all', bit for bit.
 TEST(Pairstats, WithoutNaNEveryRowsFormIsAll)
 {
