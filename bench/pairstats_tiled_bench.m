@@ -7,7 +7,7 @@ function pairstats_tiled_bench(toolbox_dir)
 %   tiled/here         the tiles of 'Workers', 4 one after the other here
 %   tiled/workers/K    'Workers', K
 %   tiled/one_r, tiled/workers_r/4   the same with R alone
-%   tiled/moving/K     the data moving of 'Workers', K alone: the same
+%   tiled/moving/K     parcellfun's data moving alone, for comparison: a
 %                      parcellfun job (X once to each process, results of the
 %                      tiles' size back) with no pairstats in it
 addpath(toolbox_dir);

@@ -278,6 +278,11 @@ def tiled_figures(build):
         return {}
     runs = [("pairstatsTiled with 'Workers'", [octave, "--no-gui", "--norc", "--quiet", "--eval",
              f"addpath('{HERE}'); pairstats_tiled_bench('{toolbox}')"])]
+    # the significant pairs: K = 50,000 in a process of its own (its peak
+    # memory), then 'Workers' against the calling process
+    for part in ("large", "workers"):
+        runs.append((f"pairstatsTiled with 'Alpha' ({part})", [octave, "--no-gui", "--norc", "--quiet", "--eval",
+                     f"addpath('{HERE}'); pairstats_alpha_bench('{toolbox}', '{part}')"]))
     if hasattr(os, "geteuid") and os.geteuid() == 0 and shutil.which("ip"):
         runs.append(("pairstatsTiled on three servers",
                      [os.path.join(HERE, "..", "tests", "cluster", "cluster_check.sh"), toolbox, HERE, "cluster_bench"]))
@@ -396,6 +401,7 @@ def main():
     ranks = rank_figures(build)
 
     rows = []  # (what, ours, peer name, peer, goal)
+    memory_note = []
     for n in SIZES:
         rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"),
                      "exact-order bound (bare two-pass loop)", gb.get(f"BM_bound/{n}"),
@@ -525,12 +531,30 @@ def main():
     for k in (1, 2, 4, 8):
         rows.append((f"pairstatsTiled, 'Workers', {k} ({size})", tiled.get(f"tiled/workers/{k}"),
                      "one pairstats(X, df) call", one, f"≤ {1 / (0.6 * k):.2f} (speed-up ≥ {0.6 * k:.1f})" if k <= 4 else ""))
-        rows.append((f"its data moving alone: X to {k} processes, results back (parcellfun, no pairstats)",
+        rows.append((f"parcellfun's data moving alone, for comparison: X to {k} processes, results back (no pairstats)",
                      tiled.get(f"tiled/moving/{k}"), f"pairstatsTiled, 'Workers', {k}", tiled.get(f"tiled/workers/{k}"), ""))
     rows.append((f"pairstatsTiled, 'Workers', 4, R alone ({size})", tiled.get("tiled/workers_r/4"),
                  "one pairstats(X, df) call, R alone", tiled.get("tiled/one_r"), "≤ 0.42 (speed-up ≥ 2.4)"))
+    # 'Alpha': per pair i < j, K(K-1)/2 of them, against the pairs i < j of
+    # the 5000 columns of the reference call
+    large, ref = tiled.get("alpha/large"), tiled.get("alpha/ref5000")
+    pairs_large, pairs_ref = 50000 * 49999 / 2, 5000 * 4999 / 2
+    rows.append(("pairstatsTiled 'Alpha', 1e-10, 'Adjust', 'BH', one process, per pair (K = 50,000, n = 200)",
+                 large / pairs_large if large else None, "R = pairstats(X(:, 1:5000), df), per pair i < j",
+                 ref / pairs_ref if ref else None, "≤ 1.5"))
+    peak = tiled.get("alpha/large_peak")
+    if peak:
+        print(f"pairstatsTiled 'Alpha' at K = 50,000, n = 200: peak resident memory {peak / 1e9:.2f} GB "
+              f"(the process with X: {tiled.get('alpha/large_base', 0) / 1e9:.2f} GB); goal ≤ 2.5 GB", file=sys.stderr)
+        memory_note.append(f"Peak memory of pairstatsTiled 'Alpha', 1e-10, 'Adjust', 'BH' at K = 50,000, n = 200: "
+                           f"{peak / 1e9:.2f} GB (goal ≤ 2.5 GB; the process with X alone {tiled.get('alpha/large_base', 0) / 1e9:.2f} GB).")
+    alpha_size = "K = 16,000, n = 1000, 'Alpha', 1e-6, one thread a tile"
+    rows.append((f"pairstatsTiled, 'Workers', 4 ({alpha_size})", tiled.get("alpha/workers4"),
+                 "the same in the calling process", tiled.get("alpha/here"), "≤ 0.357 (speed-up ≥ 2.8)"))
+    rows.append((f"pairstatsTiled on 3 servers through SSH ({alpha_size})", tiled.get("alpha/cluster3"),
+                 "the same on one of them", tiled.get("alpha/cluster1"), "≤ 0.417 (speed-up ≥ 2.4)"))
     cluster = tiled.get("cluster/3")
-    rows.append((f"pairstatsTiled on 3 servers, one network ({size})", cluster,
+    rows.append((f"pairstatsTiled on 3 servers through SSH, a network each ({size})", cluster,
                  "one pairstats(X, df) call", tiled.get("cluster/one"), ""))
     rows.append(("its data moving: X to the 3 servers", tiled.get("cluster/send"), "pairstatsTiled on 3 servers", cluster, ""))
     rows.append(("its computing: pairstats on the servers, summed over the tiles", tiled.get("cluster/compute"),
@@ -553,6 +577,8 @@ def main():
         if ours is None or (peer is None and name != "—"):
             ratio = "— (not measured)"
         print(f"| {what} | {show_time(ours)} | {name} | {show_time(peer)} | {ratio} | {goal} |")
+    for note in memory_note:
+        print(f"\n{note}")
     memory = sorted(k for k in oct_ if k.startswith("memory/"))
     if memory:
         print("\nMemory of points in Octave: the peak resident size during the call beyond the size before it"

@@ -10,17 +10,26 @@
 #
 # Four network namespaces of their own on a bridge in a fifth (the switch),
 # each with its own host name and a pserver, and a sixth for the client:
-#   n1 n2 n3   the cluster: TLS with SRP data made here for this run, in a
-#              temporary folder, when the package was built with TLS;
-#              otherwise without (the package then cannot do TLS at all) and
-#              the client passes 'AllowInsecure', true, on this network that
-#              nothing outside the namespaces reaches
-#   n4         a server without TLS, which pairstatsTiled must refuse
-# Addresses are those of these namespaces only (10.77.0.0/24 on a bridge that
-# has no link out of the switch's namespace). Every process, namespace and
-# file of the run is removed on exit, also when a step fails or the run is
-# interrupted. Runs as root (ip netns); the servers run as nobody, since
-# octave-pserver refuses to run as root.
+#   n1 n2 n3   the cluster, reached only through SSH: each runs sshd with
+#              key-only authentication (keys made for this run in its
+#              temporary folder; no passwords, no root login) and a pserver
+#              whose ports nftables closes to every address but the node's
+#              own loopback; the client reaches each through an ssh -L
+#              forward to a loopback address of its own (127.0.1.N), with
+#              host keys checked against the run's known_hosts. TLS with SRP
+#              data made here for the run, through the tunnel too, when the
+#              package was built with TLS; otherwise the tunnel alone.
+#   n4         a server without TLS reached directly, which pairstatsTiled
+#              must refuse
+# The run also shows that a client with the wrong key, or a server with the
+# wrong host key, gets no forward, that a direct connection to a tunnelled
+# server's port fails, and that Ctrl-C during a call ends it and the
+# servers' sessions. Addresses are those of these namespaces only
+# (10.77.0.0/24 on a bridge that has no link out of the switch's
+# namespace). Every process, namespace and file of the run is removed on
+# exit, also when a step fails or the run is interrupted. Runs as root (ip
+# netns, sshd); the servers run as nobody, since octave-pserver refuses to
+# run as root, and the tunnels log in as nobody.
 set -euo pipefail
 
 toolbox=$(cd "$1" && pwd)
@@ -32,7 +41,7 @@ limit=${NUMTBX_CLUSTER_TIMEOUT:-300}
 if [ "$(id -u)" != 0 ]; then
   echo "check-cluster: needs root (network namespaces)"; exit 1
 fi
-for tool in ip octave-cli setpriv unshare timeout; do
+for tool in ip octave-cli setpriv unshare timeout ssh ssh-keygen /usr/sbin/sshd nft ss; do
   command -v "$tool" > /dev/null || { echo "check-cluster: $tool not found"; exit 1; }
 done
 server_bin=/usr/libexec/octave-pserver
@@ -139,6 +148,87 @@ for n in n1 n2 n3 n4; do
 done
 sleep 0.5
 
+# SSH: keys of this run, sshd on n1 n2 n3, their pserver ports closed to all
+# but the node's loopback, and one forward per server from the client.
+ssh_dir=$work/ssh
+mkdir -p "$ssh_dir"
+ssh-keygen -q -t ed25519 -N '' -C numtbx-client -f "$ssh_dir/client_key"
+ssh-keygen -q -t ed25519 -N '' -C numtbx-wrong -f "$ssh_dir/wrong_key"
+cp "$ssh_dir/client_key.pub" "$ssh_dir/authorized_keys"
+chmod 644 "$ssh_dir/authorized_keys"
+: > "$ssh_dir/known_hosts"
+mkdir -p /run/sshd   # sshd's privilege separation folder
+for n in n1 n2 n3; do
+  mkdir -p "$ssh_dir/$n"
+  ssh-keygen -q -t ed25519 -N '' -C "$P-$n" -f "$ssh_dir/$n/host_key"
+  echo "$P-$n,$(addr $n) $(cut -d' ' -f1,2 "$ssh_dir/$n/host_key.pub")" >> "$ssh_dir/known_hosts"
+  cat > "$ssh_dir/$n/sshd_config" <<CONFIG
+ListenAddress $(addr $n)
+HostKey $ssh_dir/$n/host_key
+AuthorizedKeysFile $ssh_dir/authorized_keys
+AuthenticationMethods publickey
+PubkeyAuthentication yes
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PermitRootLogin no
+AllowUsers nobody
+UsePAM no
+StrictModes no
+AllowTcpForwarding local
+PermitOpen 127.0.0.1:12501 127.0.0.1:12502
+X11Forwarding no
+PidFile none
+CONFIG
+  ip netns exec "$P$n" /usr/sbin/sshd -f "$ssh_dir/$n/sshd_config" -E "$ssh_dir/$n/sshd.log"
+  ip netns exec "$P$n" nft -f - <<RULES
+table inet numtbx_pserver {
+  chain input {
+    type filter hook input priority 0; policy accept;
+    iif != "lo" tcp dport { 12501, 12502 } reject with tcp reset
+  }
+}
+RULES
+done
+# ssh NODE KEY KNOWN_HOSTS LOCAL_ADDRESS: a forward of NODE's pserver ports
+tunnel() {
+  ip netns exec "${P}c" ssh -F /dev/null -i "$2" -o IdentitiesOnly=yes -o BatchMode=yes \
+    -o StrictHostKeyChecking=yes -o UserKnownHostsFile="$3" -o GlobalKnownHostsFile=/dev/null \
+    -o ExitOnForwardFailure=yes -o ConnectTimeout=10 -o ServerAliveInterval=5 -N \
+    -L "$4:12502:127.0.0.1:12502" -L "$4:12501:127.0.0.1:12501" "nobody@$P-$1"
+}
+listening() { ip netns exec "${P}c" ss -ltnH "src $1:12502" | grep -q LISTEN; }
+# Refusals first: a wrong client key, a wrong host key; neither gets a forward.
+ssh-keygen -q -t ed25519 -N '' -C numtbx-other-host -f "$ssh_dir/other_host_key"
+awk -v key="$(cut -d' ' -f1,2 "$ssh_dir/other_host_key.pub")" '{ print $1 " " key }' "$ssh_dir/known_hosts" \
+  > "$ssh_dir/wrong_known_hosts"
+fail=0
+if tunnel n1 "$ssh_dir/wrong_key" "$ssh_dir/known_hosts" 127.0.2.1 > "$ssh_dir/wrong_key.log" 2>&1; then fail=1; fi
+if ! grep -q 'Permission denied (publickey)' "$ssh_dir/wrong_key.log" || listening 127.0.2.1; then fail=1; fi
+echo "check-cluster: a client with the wrong key: $(tr '\n' ' ' < "$ssh_dir/wrong_key.log")"
+if tunnel n1 "$ssh_dir/client_key" "$ssh_dir/wrong_known_hosts" 127.0.2.2 > "$ssh_dir/wrong_host.log" 2>&1; then fail=1; fi
+if ! grep -q 'Host key verification failed' "$ssh_dir/wrong_host.log" || listening 127.0.2.2; then fail=1; fi
+echo "check-cluster: a server with the wrong host key: $(grep -o 'Host key verification failed.' "$ssh_dir/wrong_host.log")"
+if [ "$(ip netns pids "${P}n1" | xargs -r ps -o comm= -p | grep -vc sshd)" != 1 ]; then fail=1; fi
+# A direct connection to a tunnelled server's port, from the client and
+# from another node, fails.
+for from in c n4; do
+  if ip netns exec "$P$from" timeout 5 bash -c "exec 3<> /dev/tcp/$(addr n1)/12502" 2> /dev/null; then
+    echo "FAIL: $P-$from reaches $P-n1's pserver directly"; fail=1
+  fi
+done
+[ "$fail" = 0 ] || { echo "FAIL: the refusals of the SSH set-up"; for n in n1; do cat "$ssh_dir/$n/sshd.log"; done; exit 1; }
+echo "check-cluster: wrong key and wrong host key refused, no forward; $P-n1's pserver not reachable directly"
+for k in 1 2 3; do
+  tunnel n$k "$ssh_dir/client_key" "$ssh_dir/known_hosts" 127.0.1.$k > "$ssh_dir/tunnel$k.log" 2>&1 &
+done
+for k in 1 2 3; do
+  for i in $(seq 100); do listening 127.0.1.$k && break; sleep 0.1; done
+  listening 127.0.1.$k || { cat "$ssh_dir/tunnel$k.log" "$ssh_dir/n$k/sshd.log"; echo "FAIL: no forward to $P-n$k"; exit 1; }
+done
+# The processes of a node other than sshd's: the pserver and the sessions
+# it serves.
+job_processes() { ip netns pids "$P$1" | xargs -r ps -o comm= -p | grep -vc sshd; }
+
 # The client; when it prints "kill NODE at the first tile", every process of
 # NODE is killed as soon as the next job has its first tile back.
 cd "$work/client"
@@ -169,11 +259,40 @@ set -e
 # Nothing of the job runs on after it: each living server is back to its one
 # process, the pserver itself.
 for n in n1 n3; do
-  for i in $(seq 50); do [ "$(ip netns pids "$P$n" | wc -l)" -le 1 ] && break; sleep 0.1; done
-  count=$(ip netns pids "$P$n" | wc -l)
+  for i in $(seq 50); do [ "$(job_processes $n)" -le 1 ] && break; sleep 0.1; done
+  count=$(job_processes $n)
   if [ "$count" != 1 ]; then
-    echo "FAIL: $P-$n runs $count processes after the client ended, not 1"; status=1
+    echo "FAIL: $P-n$n runs $count processes besides sshd after the client ended, not 1"; status=1
   fi
 done
+
+# Ctrl-C during a call on the servers (n1 and n3, each a network of its
+# own, through the tunnels): the call ends within seconds, and the servers'
+# sessions end with it.
+if [ "$status" = 0 ]; then
+  log=$work/interrupt.log
+  opts="struct('use_tls', false)"
+  [ "$tls" = 1 ] && opts="struct('use_tls', true, 'password_file', '$work/srp/parallel-srp-data/client/user_passwd')"
+  ip netns exec "${P}c" setsid "$octave_bin" --norc --quiet --no-history --no-gui --eval \
+    "pkg load parallel; addpath('$toolbox'); randn('state', 5); X = randn(2000, 6000); \
+     cs = {pconnect({'127.0.1.1'}, $opts), pconnect({'127.0.1.3'}, $opts)}; \
+     pairstatsTiled(X, 1998, 'Cluster', cs, 'Tile', 50, 'Threads', 1, 'Progress', true); disp('the call finished')" \
+    > "$log" 2>&1 &
+  leader=$!
+  for i in $(seq 600); do grep -q 'pairstatsTiled: 1 of' "$log" && break; sleep 0.1; done
+  sessions="$(job_processes n1) $(job_processes n3)"
+  kill -INT -- -"$leader" 2> /dev/null
+  sent=$(date +%s%N)
+  for i in $(seq 100); do kill -0 "$leader" 2> /dev/null || break; sleep 0.05; done
+  took=$(( ($(date +%s%N) - sent) / 1000000 ))
+  for i in $(seq 100); do [ "$(job_processes n1)" -le 1 ] && [ "$(job_processes n3)" -le 1 ] && break; sleep 0.05; done
+  after="$(job_processes n1) $(job_processes n3)"
+  cat "$log"
+  echo "check-cluster: Ctrl-C: the client ended $took ms after it; processes besides sshd on n1 and n3: $sessions before, $after after"
+  if kill -0 "$leader" 2> /dev/null || [ "$took" -gt 5000 ] || [ "$after" != "1 1" ] || [ "$sessions" = "1 1" ] \
+     || grep -q 'the call finished' "$log"; then
+    echo "FAIL: Ctrl-C during 'Cluster' did not end the call and the servers' sessions"; status=1
+  fi
+fi
 if [ "$status" = 0 ]; then echo "check-cluster: passed"; else echo "check-cluster: FAILED"; fi
 exit "$status"

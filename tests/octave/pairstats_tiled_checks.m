@@ -1,5 +1,5 @@
 function status = pairstats_tiled_checks(toolbox_dir)
-% pairstatsTiled in Octave: in the calling process and on parcellfun
+% pairstatsTiled in Octave: in the calling process and on worker processes
 % workers of the parallel package (the cluster has make check-cluster).
 % Expected values are the bits of one pairstats call. Returns 0 when every
 % check passed.
@@ -42,6 +42,40 @@ x1 = X(:, 1);
 [r1, z1, t1] = pairstats(x1, df);
 [r, z, t] = pairstatsTiled(x1, df, 'Tile', 5);
 check(same_bits({r, z, t}, {r1, z1, t1}), 'K = 1');
+
+% Significant pairs: the pairs of the full P at or below alpha, in find's
+% order, r and p with the bits of the full call. Some pairs are made
+% strongly related so that small alphas keep some; alpha equal to one
+% pair's p keeps that pair.
+Xs = X;
+Xs(:, 10) = Xs(:, 20) + 0.05 * randn(200, 1);
+Xs(:, 150) = -Xs(:, 30) + 0.5 * randn(200, 1);
+Xs(:, 200) = Xs(:, 60) + 3 * randn(200, 1);
+[Rs, ~, ~, Ps] = pairstats(Xs, df);
+[~, ~, ~, Pys] = pairstats(Xs, Y, df);
+[Rys] = pairstats(Xs, Y, df);
+edge = Ps(60, 200);
+for alpha = [0, 1e-12, 1e-3, 0.05, edge, 1]
+    for tile = [0, 7, 300]
+        options = {'Alpha', alpha};
+        if tile > 0
+            options = [options, {'Tile', tile}]; %#ok<AGROW>
+        end
+        [S, rec] = pairstatsTiled(Xs, df, options{:});
+        check(same_pairs(S, Rs, Ps, triu(Ps <= alpha, 1)) && rec.pairs == 300 * 299 / 2, ...
+              sprintf('this process, Alpha %.17g, Tile %d: the pairs of the full P', alpha, rec.tile));
+    end
+    S = pairstatsTiled(Xs, Y, df, 'Alpha', alpha, 'Tile', 11);
+    check(same_pairs(S, Rys, Pys, Pys <= alpha), sprintf('this process, the form with Y, Alpha %.17g', alpha));
+end
+[S, rec] = pairstatsTiled(Xs, df, 'Alpha', 1e-6);
+check(rec.p_values < rec.pairs / 10, sprintf('Alpha 1e-6: %d p-values formed for %d pairs', rec.p_values, rec.pairs));
+for alpha = [1e-3, 0.05, 0.3]
+    S = pairstatsTiled(Xs, df, 'Alpha', alpha, 'Adjust', 'BH', 'Tile', 40);
+    check(same_q(S, Rs, Ps, true(size(Ps)), alpha, true), sprintf('this process, BH at %g', alpha));
+    S = pairstatsTiled(Xs, Y, df, 'Alpha', alpha, 'Adjust', 'bh', 'Threads', 2);
+    check(same_q(S, Rys, Pys, true(size(Pys)), alpha, false), sprintf('this process, the form with Y, BH at %g', alpha));
+end
 
 % Missing values: 5% NaN at random, a column of NaN, a column with two
 % rows left. 'pairwise' and 'complete' give the bits of one call for any
@@ -88,6 +122,76 @@ for type = {'Spearman', 'Kendall'}
     check(same_bits({R, Z, T, P}, {R1, Z1, T1, P1}), sprintf('Type %s, the form with Y, Tail left, Tile 5', type{1}));
 end
 
+% The options of pairstats with every output form: for each set, the whole
+% outputs of two tilings and of worker processes have the bits of one
+% pairstats call with the same options, and 'Alpha' gives the pairs that
+% find gives on that call's P (with n, N's rows, under 'pairwise'). Two
+% pairs are made just significant, one each way, and each set's alpha
+% 'edge' is the p of the one of them with the smaller: a bound on r that
+% does not hold for the set's tail, type or df loses that pair. Where a
+% bound holds it spares most p-values at alpha 1e-3; where none does
+% (Kendall, df per pair), every pair gets its p-value.
+Xe = Xs;
+Xe(:, 250) = Xs(:, 70) + 3.4 * randn(200, 1);
+Xe(:, 260) = -Xs(:, 90) + 3.4 * randn(200, 1);
+Ge = Xe;
+Ge(rand(size(Ge)) < 0.05) = NaN;       % every pair its own rows
+Ge(:, 12) = NaN;
+Ge(3:end, 13) = NaN;
+Gc = Xe;
+Gc(sub2ind(size(Gc), 3:12, 20:29:281)) = NaN;  % ten rows dropped by 'complete'
+sets = {
+    % what the set shows                          data  df    options                                                 bound
+    'Rows pairwise, df per pair: no bound',          Ge,  [],   {'Rows', 'pairwise'},                                   false
+    'Rows pairwise, df given: the bound, with n',    Ge,  150,  {'Rows', 'pairwise'},                                   true
+    'Rows complete, df of the complete rows',        Gc,  [],   {'Rows', 'complete'},                                   true
+    'Tail right: r > 0 only',                        Xe,  df,   {'Tail', 'right'},                                      true
+    'Tail left: r < 0 only',                         Xe,  df,   {'Tail', 'left'},                                       true
+    'Type Spearman, Tail right',                     Xe,  df,   {'Type', 'Spearman', 'Tail', 'right'},                  true
+    'Type Kendall: P not a t tail, no bound',        Xe,  [],   {'Type', 'Kendall'},                                    false
+    'Type Kendall, Rows pairwise, Tail left',        Ge,  [],   {'Type', 'kendall', 'Rows', 'Pairwise', 'Tail', 'left'}, false
+    'df left out, a NaN and an Inf in the data',     Xe,  [],   {},                                                     true
+    };
+placements = {{'Tile', 7}, {'Tile', 64}};
+if have_parallel
+    placements{end + 1} = {'Workers', 3, 'Tile', 30};
+end
+for s = 1:size(sets, 1)
+    [what, D, d, options, bound] = sets{s, :};
+    pairwise = any(strcmpi(options, 'pairwise'));
+    [R1, Z1, T1, P1, N1] = pairstats(D, d, options{:});
+    [Ry1, ~, ~, Py1, Ny1] = pairstats(D, Y, d, options{:});
+    edge = min(P1(70, 250), P1(90, 260));
+    for k = 1:numel(placements)
+        where = strjoin(cellfun(@num2str, placements{k}, 'UniformOutput', false), ' ');
+        [R, Z, T, P, ~, N] = pairstatsTiled(D, d, options{:}, placements{k}{:});
+        check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('%s, %s: the whole outputs', what, where));
+        for alpha = [1e-3, edge]
+            [S, rec] = pairstatsTiled(D, d, options{:}, 'Alpha', alpha, placements{k}{:});
+            mask = triu(P1 <= alpha, 1);
+            if pairwise
+                ok = same_pairs(S, R1, P1, mask, N1);
+            else
+                ok = same_pairs(S, R1, P1, mask);
+            end
+            check(ok && any(mask(:)), sprintf('%s, %s, Alpha %.17g: the pairs of find', what, where, alpha));
+            if alpha == 1e-3
+                check((bound && rec.p_values < rec.pairs / 10) || (~bound && rec.p_values == rec.pairs), ...
+                      sprintf('%s, %s: %d p-values for %d pairs', what, where, rec.p_values, rec.pairs));
+            end
+        end
+    end
+    S = pairstatsTiled(D, Y, d, options{:}, 'Alpha', 0.05, 'Tile', 11);
+    if pairwise
+        ok = same_pairs(S, Ry1, Py1, Py1 <= 0.05, Ny1);
+    else
+        ok = same_pairs(S, Ry1, Py1, Py1 <= 0.05);
+    end
+    check(ok, sprintf('%s, the form with Y, Alpha 0.05', what));
+    S = pairstatsTiled(D, d, options{:}, 'Alpha', 0.05, 'Adjust', 'BH', 'Tile', 40);
+    check(same_q(S, R1, P1, true(size(P1)), 0.05, true), sprintf('%s, BH at 0.05', what));
+end
+
 % More than two dimensions: refused by both under one identifier.
 check(strcmp(error_id(@() pairstats(rand(3, 2, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D X');
 check(strcmp(error_id(@() pairstats(rand(3, 2), rand(3, 1, 2), 1)), 'numtbx:pairstats:NotMatrix'), 'pairstats of a 3-D Y');
@@ -120,12 +224,26 @@ bad = {
     {X, df, 'Tile'},                       'OptionValue'
     {X, df, 'Tiles', 4},                   'OptionName'
     {X, df, 'Workers', 2, 'Cluster', {}},  'WorkersAndCluster'
+    {X, df, 'Alpha', -0.1},                'OptionValue'
+    {X, df, 'Alpha', 1.5},                 'OptionValue'
+    {X, df, 'Alpha', NaN},                 'OptionValue'
+    {X, df, 'Alpha', [0.1 0.2]},           'OptionValue'
+    {X, df, 'Alpha', '0.05'},              'OptionValue'
+    {X, df, 'Alpha', 0.1, 'Adjust', 'Holm'}, 'OptionValue'
+    {X, df, 'Adjust', 'BH'},               'OptionValue'
     };
 for k = 1:size(bad, 1)
     id = ['numtbx:pairstatsTiled:' bad{k, 2}];
     got = error_id(@() pairstatsTiled(bad{k, 1}{:}));
     check(strcmp(got, id), sprintf('error case %d: %s (got %s)', k, id, got));
 end
+try
+    [a, b, c] = pairstatsTiled(X, df, 'Alpha', 0.1); %#ok<ASGLU>
+    got = '(no error)';
+catch err
+    got = err.identifier;
+end
+check(strcmp(got, 'numtbx:pairstatsTiled:NumOutputs'), ['three outputs with Alpha: ' got]);
 
 % A tile of the wrong size is not placed: a pairstats that drops a column.
 broken = fullfile(scratch, 'broken');
@@ -176,6 +294,42 @@ else
     check(same_bits({r, z, t, p}, {r6, z6, t6, p6}) && numel(rec.workers) == rec.tiles, ...
           sprintf('Workers 1e9 on 6 columns: %d processes for %d tiles', numel(rec.workers), rec.tiles));
 
+    % Significant pairs on worker processes, the same pairs and q-values.
+    for workers = [1, 3]
+        [S, rec] = pairstatsTiled(Xs, df, 'Alpha', 1e-3, 'Workers', workers, 'Tile', 13);
+        check(same_pairs(S, Rs, Ps, triu(Ps <= 1e-3, 1)) && numel(rec.workers) == workers, ...
+              sprintf('Workers %d, Alpha 1e-3', workers));
+    end
+    S = pairstatsTiled(Xs, Y, df, 'Alpha', 0.05, 'Adjust', 'BH', 'Workers', 2);
+    check(same_q(S, Rys, Pys, true(size(Pys)), 0.05, false), 'Workers 2, the form with Y, BH at 0.05');
+
+    % Far more workers asked for than there are processors: one process per
+    % hardware thread at most, and the tiling follows those that started.
+    x60 = X(:, 1:60);
+    [r60, z60, t60, p60] = pairstats(x60, df);
+    [r, z, t, p, rec] = pairstatsTiled(x60, df, 'Workers', 1e9);
+    started = numel(rec.workers);
+    check(same_bits({r, z, t, p}, {r60, z60, t60, p60}) && started == min(nproc(), 60) && ...
+          rec.tile == ceil(60 / (2 * started)) && numel(unique(rec.workers)) == started, ...
+          sprintf('Workers 1e9 on 60 columns: %d processes (%d CPUs), tile %d', started, nproc(), rec.tile));
+
+    % Progress with workers: each tile's line as it comes back, not all at
+    % the end (each tile here takes 0.4 s; two processes, six tiles).
+    slow = fullfile(scratch, 'slow');
+    mkdir(slow);
+    copyfile(which('pairstats'), fullfile(slow, ['pairstats_real.' mexext()]));
+    write_file(fullfile(slow, 'pairstats.m'), {
+        'function varargout = pairstats(varargin)'
+        'pause(0.4);'
+        '[varargout{1:nargout}] = pairstats_real(varargin{:});'
+        'end'});
+    addpath(slow);
+    text = evalc('pairstatsTiled(X, df, ''Workers'', 2, ''Tile'', 50, ''Progress'', true);');
+    rmpath(slow);
+    times = cellfun(@(c) str2double(c{1}), regexp(text, 'pairstatsTiled: \d+ of 6 tiles, ([0-9.]+) s', 'tokens'));
+    check(numel(times) == 6 && times(end) - times(1) > 0.6, ...
+          sprintf('Progress with Workers: a line per tile as it returns (times %s)', mat2str(times)));
+
     % An error on a worker ends the call with its text.
     failing = fullfile(scratch, 'failing');
     mkdir(failing);
@@ -188,8 +342,8 @@ else
         pairstatsTiled(X, df, 'Workers', 2, 'Tile', 100);
         check(false, 'an error on a worker ends the call (it did not)');
     catch err
-        % (parcellfun hands the error handler a text of its own, not the tile's)
-        check(strcmp(err.identifier, 'numtbx:pairstatsTiled:WorkerError'), ['an error on a worker: ' err.message]);
+        check(strcmp(err.identifier, 'numtbx:pairstatsTiled:WorkerError') && ~isempty(strfind(err.message, 'no memory for this tile')), ...
+              ['an error on a worker, with its text: ' err.message]);
     end
     rmpath(failing);
 
@@ -210,21 +364,30 @@ else
         'end'});
     killer = fullfile(scratch, 'killer.sh');
     write_file(killer, {
-        '# Kills the first worker to start a tile, 0.2 s into it; 20 s at most.'
+        '# Kills the first $2 workers to start a tile, 0.2 s into it, and'
+        '# notes each in killed_PID; 20 s at most.'
         'for i in $(seq 400); do'
         '  for f in "$1"/started_*; do'
-        '    [ -e "$f" ] && sleep 0.2 && kill -9 "${f##*started_}" && exit 0'
+        '    [ $(ls "$1" | grep -c killed_) -ge "$2" ] && exit 0'
+        '    pid=${f##*started_}'
+        '    [ -e "$f" ] && [ ! -e "$1/killed_$pid" ] && sleep 0.2 && kill -9 "$pid" && touch "$1/killed_$pid"'
         '  done'
         '  sleep 0.05'
         'done'});
     addpath(marked);
-    system(sprintf('timeout 30 sh %s %s > /dev/null 2>&1 &', killer, marked));
-    warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
-    [R, Z, T, ~, rec] = pairstatsTiled(W, 3998, 'Workers', 2, 'Threads', 1, 'Tile', 1500);
-    warning(warned);
+    for kills = [1, 2]
+        system(sprintf('rm -f %s/started_* %s/killed_*', marked, marked));
+        system(sprintf('timeout 30 sh %s %s %d > /dev/null 2>&1 &', killer, marked, kills));
+        warned = warning('off', 'numtbx:pairstatsTiled:WorkerLost');
+        [R, Z, T, ~, rec] = pairstatsTiled(W, 3998, 'Workers', 3, 'Threads', 1, 'Tile', 500);
+        warning(warned);
+        killed = dir(fullfile(marked, 'killed_*'));
+        names = sort(strrep({killed.name}, 'killed_', 'process '));
+        check(isequal(sort(rec.lost), names) && numel(names) == kills, ...
+              sprintf('%d killed workers: lost %s, killed %s', kills, strjoin(rec.lost, ', '), strjoin(names, ', ')));
+        check(same_bits({R, Z, T}, {Rw, Zw, Tw}), sprintf('%d workers killed mid-job: complete, with the bits of one pairstats call', kills));
+    end
     rmpath(marked);
-    check(numel(rec.lost) == 1, sprintf('a killed worker is counted as lost (%d lost)', numel(rec.lost)));
-    check(same_bits({R, Z, T}, {Rw, Zw, Tw}), 'a worker killed mid-job: complete, with the bits of one pairstats call');
     [~, children] = system(sprintf('pgrep -P %d octave-cli', getpid()));
     check(isempty(strtrim(children)), 'no worker process runs on after the call');
 end

@@ -371,6 +371,19 @@ calls = {
     @() digitPermutations(lowdiscset(100000, 'scrambled', 1)), 'tooLarge'
 };
 bad = unrefused(calls);
+% each refusal of digitPermutations names the limit it passed
+limits = {lowdiscset(100000), 'half the physical memory'; lowdiscset(100000, 'permuted'), 'half the physical memory'
+          lowdiscset(100000, 'scrambled', 1), '2^28'};
+for k = 1:size(limits, 1)
+    try
+        digitPermutations(limits{k, 1});
+        bad{end + 1} = sprintf('%s digitPermutations (no error)', limits{k, 1}.kind); %#ok<AGROW>
+    catch err
+        if isempty(strfind(err.message, limits{k, 2}))
+            bad{end + 1} = sprintf('%s digitPermutations (%s)', limits{k, 1}.kind, err.message); %#ok<AGROW>
+        end
+    end
+end
 ok = isempty(bad);
 what = ['the class refuses bad dimensions, kinds, seeds, counts, offsets and options; failed case(s) ' strjoin(bad, ', ')];
 end

@@ -12,7 +12,8 @@ function perms = digitPermutations(p)
 %     numtbx:lowdiscset:tooLarge  the permutations would pass half the
 %                                 physical memory (the sum of the bases, times
 %                                 J for a scrambled set, 8 bytes each), or
-%                                 2^28 values for a scrambled set
+%                                 2^28 values for a scrambled set; the
+%                                 message names the limit passed
 %
 %   Example:
 %     c = digitPermutations(lowdiscset(3, 'permuted'))
@@ -23,11 +24,16 @@ values = sum(p.bases);
 if strcmp(p.kind, 'scrambled')
     values = sum(p.bases .* floor(53 * log(2) ./ log(p.bases) + 1e-9));
 end
+% Each limit is named as it applies: the scrambled permutations are made
+% in one call of at most 2^28 values; every kind must fit half the memory.
+if strcmp(p.kind, 'scrambled') && values > 2^28
+    error('numtbx:lowdiscset:tooLarge', ['The digit permutations of these %d bases hold %g values, more ' ...
+          'than the 2^28 (268435456) values of one scrambled set''s permutations.'], p.d, values);
+end
 [fits, limit] = resultFits(8 * values);
-% The scrambled permutations are made in one call of at most 2^28 values.
-if ~fits || (strcmp(p.kind, 'scrambled') && values > 2^28)
-    error('numtbx:lowdiscset:tooLarge', 'The digit permutations of these %d bases hold %g values, too many for %g bytes.', ...
-          p.d, values, min(limit, 2^31));
+if ~fits
+    error('numtbx:lowdiscset:tooLarge', ['The digit permutations of these %d bases hold %g values, %g bytes, ' ...
+          'more than half the physical memory (%g bytes).'], p.d, values, 8 * values, limit);
 end
 switch p.kind
     case 'permuted'
