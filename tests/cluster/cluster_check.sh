@@ -119,7 +119,7 @@ toolbox=$work/toolbox
 if [ "$tls" = "TLS not available" ]; then
   tls=0
   echo "check-cluster: this build of the parallel package has no TLS (pconnect: \"TLS not available\");"
-  echo "check-cluster: the cluster runs without it, on namespaces nothing else reaches, with 'AllowInsecure', true"
+  echo "check-cluster: the ssh forwards alone carry the links; the direct server without TLS runs only with 'AllowInsecure', true"
 else
   tls=1
   # SRP data for this run only, in its temporary folder, with a random password.
