@@ -43,8 +43,8 @@ using CrossRowsKernel = void (*)(const double* panels, size_t n, size_t i0, size
 using CorrelationKernel = void (*)(const double* sums, size_t rows, double count, const double* ga,
                                    const double* gb, double* forward, double* backward);
 
+// What pair_stats runs: the cross sums over row ranges, then r.
 struct Kernels {
-    CrossKernel cross;
     CrossRowsKernel cross_rows;
     CorrelationKernel correlations;
 };

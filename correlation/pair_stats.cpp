@@ -111,11 +111,11 @@ pair_kernels::Kernels kernels_of(PairKernel kernel)
     if (kernel == PairKernel::Best) kernel = best_pair_kernel();
 #if defined(NUMTBX_PAIR_KERNELS_X86)
     if (kernel == PairKernel::Avx512)
-        return {pair_kernels::cross_avx512, pair_kernels::cross_rows_avx512, pair_kernels::correlations_avx512};
+        return {pair_kernels::cross_rows_avx512, pair_kernels::correlations_avx512};
     if (kernel == PairKernel::Avx2)
-        return {pair_kernels::cross_avx2, pair_kernels::cross_rows_avx2, pair_kernels::correlations_avx2};
+        return {pair_kernels::cross_rows_avx2, pair_kernels::correlations_avx2};
 #endif
-    return {pair_kernels::cross_baseline, pair_kernels::cross_rows_baseline, pair_kernels::correlations_baseline};
+    return {pair_kernels::cross_rows_baseline, pair_kernels::correlations_baseline};
 }
 
 // One tile: the columns [a0, a1) of the first matrix against the panels
