@@ -5,7 +5,7 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "elementwise.h"
 #include "mexgate.h"
-#include "t_upper_tail.h"
+#include "rational_t_tail.h"
 
 enum { IN_T = 0, IN_DF, IN_COUNT };
 enum { OUT_P = 0 };
@@ -21,7 +21,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* p = gate::new_double_like(&plhs[OUT_P], shape);
     const size_t n = mxGetNumberOfElements(shape);
     const gate::Elements t(prhs[IN_T]), df(prhs[IN_DF]);
-    for (size_t i = 0; i < n; ++i) p[i] = t_upper_tail(t[i], df[i]);
+    for (size_t i = 0; i < n; ++i) p[i] = rational_t_tail(t[i], df[i]);
 }
 
 NUMTBX_FP_STRICT_END

@@ -4,7 +4,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "beta_cont_frac.h"
+#include "lentz_beta_cf.h"
 #include "elementwise.h"
 #include "mexgate.h"
 
@@ -24,7 +24,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* f = gate::new_double_like(&plhs[OUT_F], shape);
     const size_t n = mxGetNumberOfElements(shape);
     const gate::Elements a(prhs[IN_A]), b(prhs[IN_B]), x(prhs[IN_X]);
-    for (size_t i = 0; i < n; ++i) f[i] = beta_cont_frac(a[i], b[i], x[i]);
+    for (size_t i = 0; i < n; ++i) f[i] = lentz_beta_cf(a[i], b[i], x[i]);
 }
 
 NUMTBX_FP_STRICT_END

@@ -4,7 +4,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "beta_front_factor.h"
+#include "lanczos_beta_front.h"
 #include "elementwise.h"
 #include "mexgate.h"
 
@@ -25,7 +25,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* factor = gate::new_double_like(&plhs[OUT_FACTOR], shape);
     const size_t n = mxGetNumberOfElements(shape);
     const gate::Elements a(prhs[IN_A]), b(prhs[IN_B]), x(prhs[IN_X]);
-    for (size_t i = 0; i < n; ++i) factor[i] = beta_front_factor(a[i], b[i], x[i]);
+    for (size_t i = 0; i < n; ++i) factor[i] = lanczos_beta_front(a[i], b[i], x[i]);
 }
 
 NUMTBX_FP_STRICT_END

@@ -4,7 +4,7 @@
 NUMTBX_FP_STRICT_BEGIN
 
 #include "elementwise.h"
-#include "log_gamma.h"
+#include "lanczos_log_gamma.h"
 #include "mexgate.h"
 
 enum { IN_X = 0, IN_COUNT };
@@ -20,7 +20,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* value = gate::new_double_like(&plhs[OUT_VALUE], prhs[IN_X]);
     const size_t n = mxGetNumberOfElements(prhs[IN_X]);
     const double* x = mxGetPr(prhs[IN_X]);
-    for (size_t i = 0; i < n; ++i) value[i] = log_gamma(x[i]);
+    for (size_t i = 0; i < n; ++i) value[i] = lanczos_log_gamma(x[i]);
 }
 
 NUMTBX_FP_STRICT_END

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <limits>
 
-#include "beta_cont_frac.h"
 #include "arrays.h"
 #include "bitrev_reference.h"
 #include "bits.h"
-#include "beta_front_factor.h"
 #include "fisher_z.h"
-#include "log_gamma.h"
+#include "lanczos_beta_front.h"
+#include "lanczos_log_gamma.h"
+#include "lentz_beta_cf.h"
+#include "rational_t_tail.h"
 #include "series_stats.h"
 #include "t_of_correlation.h"
-#include "t_upper_tail.h"
 
 namespace fuzz {
 
@@ -552,24 +552,24 @@ Expected model(const Call& call, bool build)
         if (!numeric_checks(call.name, in, 2, "Two inputs!", {"t is empty!", "df is empty!"}, false, e) ||
             !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return t_upper_tail(v[0], v[1]); }));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return rational_t_tail(v[0], v[1]); }));
     } else if (call.name == "lanczoslog") {
         if (!numeric_checks(call.name, in, 1, "Only input!", {"The first time series is empty!"}, false, e) ||
             !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return log_gamma(v[0]); }));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return lanczos_log_gamma(v[0]); }));
     } else if (call.name == "frontfactor") {
         if (!numeric_checks(call.name, in, 3, "Three input!",
                             {"The first input is empty!", "The second input is empty!", "The thrid input is empty!"}, false, e) ||
             !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return beta_front_factor(v[0], v[1], v[2]); }));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return lanczos_beta_front(v[0], v[1], v[2]); }));
     } else if (call.name == "contfrac") {
         if (!numeric_checks(call.name, in, 3, "Three input!",
                             {"The first input is empty!", "The second input is empty!", "The third input is empty!"}, false, e) ||
             !common_shape(call.name, in, m, n, e) || !build)
             return e;
-        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return beta_cont_frac(v[0], v[1], v[2]); }));
+        e.outputs.push_back(elementwise(in, m, n, [](Args v) { return lentz_beta_cf(v[0], v[1], v[2]); }));
     } else if (call.name == "rsignif") {
         if (!numeric_checks(call.name, in, 3, "You have to input three parameters!", {"r is empty!", "df is empty!", "tiny is empty!"},
                             false, e) ||

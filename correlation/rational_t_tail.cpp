@@ -1,7 +1,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "t_upper_tail.h"
+#include "rational_t_tail.h"
 
 #include <cmath>
 
@@ -36,7 +36,7 @@ double coefficient(const TailRow& r, double h)
 
 }  // namespace
 
-double t_upper_tail(double t, double df)
+double rational_t_tail(double t, double df)
 {
     if (df <= TAIL_SENTINEL_DF) return TAIL_SENTINEL;
     const double u = std::fabs(t);

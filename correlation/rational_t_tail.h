@@ -9,4 +9,4 @@
 // t = 2, df = 10), not to full precision.
 #pragma once
 
-double t_upper_tail(double t, double df);
+double rational_t_tail(double t, double df);

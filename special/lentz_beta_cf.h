@@ -12,4 +12,4 @@
 // propagates, and a zero denominator yields IEEE infinities or NaN.
 #pragma once
 
-double beta_cont_frac(double a, double b, double x);
+double lentz_beta_cf(double a, double b, double x);

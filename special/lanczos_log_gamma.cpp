@@ -1,7 +1,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "log_gamma.h"
+#include "lanczos_log_gamma.h"
 
 #include "crmath.h"
 
@@ -25,7 +25,7 @@ constexpr double LG_HALF = 0.5;   // 0x3FE0000000000000
 
 }  // namespace
 
-double log_gamma(double x)
+double lanczos_log_gamma(double x)
 {
     double s = LG_SERIES[0] / (x + 1.0);
     for (int j = 2; j <= 6; ++j) s = s + LG_SERIES[j - 1] / (x + j);

@@ -8,4 +8,4 @@
 // negative x -> NaN or +-Inf (-0.5 and -1 NaN, -2 +Inf), NaN -> NaN.
 #pragma once
 
-double log_gamma(double x);
+double lanczos_log_gamma(double x);

@@ -1,7 +1,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "beta_cont_frac.h"
+#include "lentz_beta_cf.h"
 
 #include <cmath>
 #include <limits>
@@ -30,7 +30,7 @@ double floored(double v)
 
 }  // namespace
 
-double beta_cont_frac(double a, double b, double x)
+double lentz_beta_cf(double a, double b, double x)
 {
     const double qab = a + b;
     const double qap = a + 1.0;
