@@ -112,12 +112,6 @@ DD log_quick(double x)
     return log_quick_sum(log_split(x));
 }
 
-DD log_pair(double x)
-{
-    double z2hi;
-    return log_dd_sum(log_split(x), z2hi);
-}
-
 bool log_fast(double x, double& y)
 {
     return log_fast_path(x, y);
@@ -165,6 +159,12 @@ double log_accurate(double x)
 }
 
 }  // namespace detail
+
+TwoDouble log_pair(double x)
+{
+    double z2hi;
+    return detail::log_dd_sum(detail::log_split(x), z2hi);
+}
 
 double log(double x)
 {

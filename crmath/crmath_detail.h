@@ -1,13 +1,15 @@
-// Building blocks of the crmath functions: exact double-double steps and a
-// signed fixed-point number of 256 bits (224 fraction bits) for the
-// accurate paths. Everything here is integer arithmetic or IEEE double
-// arithmetic in the written order, so it gives the same bits everywhere.
+// Building blocks of the crmath functions: the exact double-double steps
+// (public in crmath_double_double.h, named here too) and a signed
+// fixed-point number of 256 bits (224 fraction bits) for the accurate paths.
+// Everything here is integer arithmetic or IEEE double arithmetic in the
+// written order, so it gives the same bits everywhere.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "crmath_bits.h"
+#include "crmath_double_double.h"
 #include "crmath_tables.h"
 
 // The fast paths are inlined into the functions; only their speed depends
@@ -25,6 +27,15 @@ namespace detail {
 
 using crmath::bits_of;
 using crmath::from_bits;
+// The exact steps, public in crmath_double_double.h.
+using DD = crmath::TwoDouble;
+using crmath::fast_two_sum;
+using crmath::log_pair;
+using crmath::pow2;
+using crmath::split;
+using crmath::two_prod;
+using crmath::two_square;
+using crmath::two_sum;
 
 // The signed value of a 64-bit pattern, without relying on how a cast
 // treats patterns above INT64_MAX.
@@ -32,58 +43,6 @@ inline int64_t to_signed(uint64_t u)
 {
     if (u >> 63) return -static_cast<int64_t>(~u) - 1;
     return static_cast<int64_t>(u);
-}
-
-// 2^k for -1022 <= k <= 1023.
-inline double pow2(int k)
-{
-    return from_bits(static_cast<uint64_t>(k + 1023) << 52);
-}
-
-struct DD {
-    double hi, lo;
-};
-
-// a + b exactly, given |a| >= |b| or a == 0.
-inline DD fast_two_sum(double a, double b)
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// a + b exactly.
-inline DD two_sum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// a = hi + lo with hi of at most 26 significant bits (Veltkamp).
-inline void split(double a, double& hi, double& lo)
-{
-    const double c = tables::SPLIT * a;
-    hi = c - (c - a);
-    lo = a - hi;
-}
-
-// a * a exactly, with one split.
-inline DD two_square(double a)
-{
-    const double p = a * a;
-    double ah, al;
-    split(a, ah, al);
-    return {p, ((ah * ah - p) + 2.0 * (ah * al)) + al * al};
-}
-
-// a * b exactly (Dekker), without a fused multiply-add.
-inline DD two_prod(double a, double b)
-{
-    const double p = a * b;
-    double ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
 // Rounds mant * 2^e (mant with its top bit set), plus a nonzero amount
@@ -113,12 +72,8 @@ bool fx_is_zero(const Fixed& a);
 // a * 2^k rounded to the nearest double.
 double fx_to_double(const Fixed& a, int k);
 
-// ln x as hi + lo, within 2^-70 |ln x| (2^-90 away from 1), for positive
-// finite x; no rounding test. For callers that need more than the nearest
-// double of a logarithm, such as a ln x with a large a.
-DD log_pair(double x);
-// The same within 2^-61 |ln x| (the quick try of log, hi + lo not
-// normalised), cheaper.
+// ln x as log_pair gives it, within 2^-61 |ln x| (the quick try of log,
+// hi + lo not normalised), cheaper.
 DD log_quick(double x);
 
 // ln(w + t) correctly rounded by the 224-bit path, for w positive, normal

@@ -12,8 +12,6 @@ constexpr int LOG_R_SHIFT = 11;
 constexpr int LOG_SPLIT = 424;
 constexpr int EXP_BITS = 9;
 
-// 2^27 + 1: splits a double into two halves of at most 26 bits.
-constexpr double SPLIT = 0x1.0000002000000p+27 /* 0x41A0000002000000 */;
 // 1.5 * 2^52: adding and subtracting it rounds to an integer.
 constexpr double SHIFTER = 0x1.8000000000000p+52 /* 0x4338000000000000 */;
 constexpr double TWO_52 = 0x1.0000000000000p+52 /* 0x4330000000000000 */;

@@ -108,8 +108,6 @@ w("constexpr int EXP_BITS = %d;" % EXP_BITS)
 w("")
 
 # Shared helpers.
-w("// 2^27 + 1: splits a double into two halves of at most 26 bits.")
-w("constexpr double SPLIT = %s;" % lit(134217729.0))
 w("// 1.5 * 2^52: adding and subtracting it rounds to an integer.")
 w("constexpr double SHIFTER = %s;" % lit(1.5 * 2.0 ** 52))
 w("constexpr double TWO_52 = %s;" % lit(2.0 ** 52))
