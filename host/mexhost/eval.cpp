@@ -385,8 +385,7 @@ standin::CallOutcome Evaluator::plugin_call(const Expr& e, int nlhs)
     if (!o.ok) {
         EvalError failed(std::move(o.message), e.at, std::move(o.identifier));
         failed.function = e.name;
-        failed.arrays_created = o.arrays_created;
-        failed.arrays_leaked = o.arrays_leaked;
+        failed.counts = {o.arrays_created, o.arrays_leaked};
         throw failed;
     }
     return o;
@@ -407,8 +406,7 @@ Outputs Evaluator::outputs(const Expr& e, int nlhs)
             standin::CallOutcome o = plugin_call(e, nlhs);
             out.arrays = std::move(o.outputs);
             out.from_call = true;
-            out.arrays_created = o.arrays_created;
-            out.arrays_leaked = o.arrays_leaked;
+            out.counts = {o.arrays_created, o.arrays_leaked};
             return out;
         }
         // One of mexhost's own that gives nothing is a statement of its own.

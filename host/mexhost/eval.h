@@ -10,6 +10,7 @@
 
 #include "call_outcome.h"
 #include "datafile.h"
+#include "show.h"
 #include "standin.h"
 #include "syntax.h"
 
@@ -29,8 +30,7 @@ struct EvalError {
     size_t at = 0;
     std::string identifier;
     std::string function;  // the plug-in whose call failed; empty for a value
-    size_t arrays_created = 0;
-    size_t arrays_leaked = 0;
+    ArrayCounts counts = {};
 };
 
 // The array an expression stands for: one of its own, or one that a
@@ -68,8 +68,7 @@ using PluginCall = std::function<standin::CallOutcome(const std::string& name, i
 struct Outputs {
     std::vector<standin::ArrayPtr> arrays;
     bool from_call = false;
-    size_t arrays_created = 0;
-    size_t arrays_leaked = 0;
+    ArrayCounts counts = {};
 };
 
 // Recognises and runs every call: a plug-in call, at the top of a statement
