@@ -344,3 +344,73 @@ function(numtbx_add_fixture name)
     numtbx_octave_mex(${name}_octave OUTPUT ${FIXTURE_OCTAVE}/${name}.mex SOURCES ${sources} INCLUDES ${includes})
   endif()
 endfunction()
+
+# numtbx_write_function_list(LIST file INDEX file): what the toolbox offers,
+# written by the configure for the tests, the benchmarks and the Octave
+# package, so that none of them types the names again. Every plug-in
+# (numtbx_add_mex) and every entry of toolbox/Contents.m.in, one line each:
+#
+#     NAME <TAB> KIND <TAB> CATEGORY
+#
+# KIND is plugin, private (a plug-in private to a class), function (a
+# host-language file) or class; CATEGORY the heading of Contents.m that lists
+# it (a private plug-in: that of its class). INDEX is pkg/INDEX.in with the
+# categories and their names, the Octave package's INDEX. A plug-in that
+# Contents.m does not list fails the configure.
+function(numtbx_write_function_list)
+  cmake_parse_arguments(LIST "" "LIST;INDEX" "" ${ARGN})
+  numtbx_check_arguments(numtbx_write_function_list LIST)
+  set(contents ${PROJECT_SOURCE_DIR}/toolbox/Contents.m.in)
+  file(STRINGS ${contents} lines)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${contents} ${PROJECT_SOURCE_DIR}/pkg/INDEX.in)
+  numtbx_plugins(plugins)
+  get_target_property(mfiles toolbox NUMTBX_MFILES)
+  set(category "")
+  set(categories "")
+  set(listed "")
+  set(text "# NAME\tKIND\tCATEGORY: written by the configure (numtbx_write_function_list)\n")
+  foreach(line ${lines})
+    # A heading: "% Correlation", its entries "%   NAME  - what it does".
+    if(line MATCHES "^% ([A-Z][a-z]+( [a-z]+)*)$")
+      set(category "${CMAKE_MATCH_1}")
+      list(APPEND categories "${category}")
+      set(NUMTBX_INDEX_${category} "")
+    elseif(category AND line MATCHES "^%   ([A-Za-z][A-Za-z0-9_]*) +- ")
+      set(name ${CMAKE_MATCH_1})
+      if(name IN_LIST plugins)
+        set(kind plugin)
+      elseif("${mfiles}" MATCHES "\\|@${name}/${name}\\.m(;|$)")
+        set(kind class)
+      elseif("${mfiles}" MATCHES "\\|${name}\\.m(;|$)")
+        set(kind function)
+      else()
+        message(FATAL_ERROR "toolbox/Contents.m.in lists ${name}, which the toolbox does not hold")
+      endif()
+      string(APPEND text "${name}\t${kind}\t${category}\n")
+      string(APPEND NUMTBX_INDEX_${category} " ${name}\n")
+      set(category_of_${name} "${category}")
+      list(APPEND listed ${name})
+    elseif(NOT line MATCHES "^%   ")
+      set(category "")
+    endif()
+  endforeach()
+  foreach(name ${plugins})
+    get_target_property(class ${name} NUMTBX_CLASS)
+    if(class)
+      if(NOT DEFINED category_of_${class})
+        message(FATAL_ERROR "toolbox/Contents.m.in does not list the class ${class} of the plug-in ${name}")
+      endif()
+      string(APPEND text "${name}\tprivate\t${category_of_${class}}\n")
+    elseif(NOT name IN_LIST listed)
+      message(FATAL_ERROR "toolbox/Contents.m.in does not list the plug-in ${name}")
+    endif()
+  endforeach()
+  # Written only when it changes, so that what reads it is not built again.
+  file(CONFIGURE OUTPUT ${LIST_LIST} CONTENT "${text}")
+  set(NUMTBX_INDEX_CATEGORIES "")
+  foreach(category ${categories})
+    string(APPEND NUMTBX_INDEX_CATEGORIES "${category}\n${NUMTBX_INDEX_${category}}")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" NUMTBX_INDEX_CATEGORIES "${NUMTBX_INDEX_CATEGORIES}")
+  configure_file(${PROJECT_SOURCE_DIR}/pkg/INDEX.in ${LIST_INDEX} @ONLY)
+endfunction()
