@@ -1,4 +1,9 @@
 function [acc, record] = tiles_cluster(job, opt, record)
+% The tiles on servers of the parallel package ('Cluster'): X, Y and df go
+% to each server once, then each tile as a request (tile_requests) that a
+% fixed command of server_command runs there, up to two queued on a server;
+% the results are placed as they come, and a lost server's tiles go to the
+% others.
 started = tic();
 state = cluster_workers(opt.cluster);
 record.workers = state.name;
