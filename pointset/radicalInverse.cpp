@@ -10,8 +10,8 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "mexgate.h"
 
-#include "radicalColumn.h"
-#include "wideInt.h"
+#include "radical_column.h"
+#include "wide_int.h"
 
 enum { IN_BASES = 0, IN_COUNT, IN_FIRST, IN_KIND, IN_SEED, IN_END };
 enum { OUT_POINTS = 0 };

@@ -9,8 +9,8 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "mexgate.h"
 
-#include "digitShuffle.h"
-#include "wideInt.h"
+#include "digit_shuffle.h"
+#include "wide_int.h"
 
 enum { IN_BASES = 0, IN_SEED, IN_END };
 enum { OUT_PERMUTATIONS = 0 };
