@@ -10,6 +10,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "mexgate.h"
 
 #include "digit_shuffle.h"
+#include "point_inputs.h"
 #include "wide_int.h"
 
 enum { IN_BASES = 0, IN_SEED, IN_END };
@@ -19,11 +20,6 @@ namespace {
 
 // The most values all cells may hold together: 2^28 (2 GB of doubles).
 constexpr uint64_t MAX_VALUES = uint64_t{1} << 28;
-
-bool isWhole(double v, double low, double high)
-{
-    return v >= low && v <= high && v == static_cast<double>(static_cast<uint64_t>(v));
-}
 
 // Row m of the K-by-b matrix at column-major `out`.
 bool fillPermutations(double* out, uint64_t b, uint64_t seed, uint64_t j)
@@ -48,19 +44,17 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const mxArray* basesIn = prhs[IN_BASES];
     const size_t d = gate::is_real_full_double(basesIn) ? mxGetNumberOfElements(basesIn) : 0;
     const double* bases = d ? mxGetPr(basesIn) : nullptr;
+    bool valid = basesValid(basesIn);
     uint64_t total = 0;
-    bool valid = gate::is_real_full_double(basesIn);
     for (size_t j = 0; valid && j < d; ++j) {
-        valid = isWhole(bases[j], 2, static_cast<double>(MAX_BASE));
-        if (valid) total += static_cast<uint64_t>(bases[j]) * static_cast<uint64_t>(resolvedDigits(static_cast<uint64_t>(bases[j])));
-        valid = valid && total <= MAX_VALUES;
+        total += static_cast<uint64_t>(bases[j]) * static_cast<uint64_t>(resolvedDigits(static_cast<uint64_t>(bases[j])));
+        valid = total <= MAX_VALUES;
     }
-    if (!valid) gate::fail("numtbx:lowdiscset:badBases", "The bases must be whole numbers from 2 to 1572864, with at most 2^28 permutation values in all.");
-    const mxArray* seedIn = prhs[IN_SEED];
-    if (!gate::is_real_full_double(seedIn) || mxGetNumberOfElements(seedIn) != 1 ||
-        !isWhole(gate::scalar(seedIn), 0, static_cast<double>(INDEX_LIMIT - 1)))
-        gate::fail("numtbx:lowdiscset:badSeed", "The seed must be a whole number from 0 to 2^53 - 1.");
-    const uint64_t seed = static_cast<uint64_t>(gate::scalar(seedIn));
+    if (!valid)
+        gate::fail("numtbx:lowdiscset:badBases",
+                   "The bases must be whole numbers from 2 to 1572864, with at most 2^28 permutation values in all.");
+    checkSeed(prhs[IN_SEED]);
+    const uint64_t seed = static_cast<uint64_t>(gate::scalar(prhs[IN_SEED]));
 
     mxArray* cells = mxCreateCellMatrix(1, d);
     for (size_t j = 0; j < d; ++j) {
