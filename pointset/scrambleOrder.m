@@ -4,12 +4,15 @@ function varargout = scrambleOrder(varargin)
 %   J-by-b matrix, b = BASES(j), whose row m + 1 is the permutation of the
 %   digits at position m (J the largest with b^J <= 2^53), drawn from
 %   SplitMix64 as LOWDISCSET states.
+%   [VALUES, MOST] = SCRAMBLEORDER(BASES) returns, without making them, the
+%   number of values those permutations hold together (the sum of b * J)
+%   and the most that one call makes, 2^28.
 %   Private to @lowdiscset: DIGITPERMUTATIONS calls it.
 %
 %   Errors (identifiers):
-%     numtbx:lowdiscset:badInputs   not two inputs
+%     numtbx:lowdiscset:badInputs   not one or two inputs
 %     numtbx:lowdiscset:badBases    a base not a whole number from 2 to 1572864,
-%                                   or more than 2^28 values in all
+%                                   or, with SEED, more than 2^28 values in all
 %     numtbx:lowdiscset:badSeed     SEED not a whole number from 0 to 2^53 - 1
 %     numtbx:lowdiscset:outOfMemory no memory while they are drawn
 %
