@@ -262,6 +262,31 @@ for name = {'pairstats', 'tailt'}
 end
 clear unpath;
 clear('pairstats', 'tailt');
+% The class's private plug-ins, missing from a copy of its folder: each
+% method that needs one ends in its help file, which names the folder.
+mkdir(fullfile(place, 'class'));
+copy = fullfile(place, 'class', '@lowdiscset');
+copyfile(fileparts(which('lowdiscset')), copy);
+delete(fullfile(copy, 'private', ['*.' mexext]));
+addpath(fullfile(place, 'class'));
+unpath = onCleanup(@() rmpath(fullfile(place, 'class')));
+calls = {@() points(lowdiscset(2), 3), 'radicalInverse'; @() digitPermutations(lowdiscset(2, 'permuted')), 'bitrevOrder'
+         @() digitPermutations(lowdiscset(2, 'scrambled', 1)), 'scrambleOrder'};
+for k = 1:size(calls, 1)
+    name = calls{k, 2};
+    want = sprintf(['No %s.%s beside %s: this folder holds the plug-ins of another host. ' ...
+                    'Add the toolbox''s folder toolbox-octave to the path instead.'], name, mexext, fullfile(copy, 'private'));
+    try
+        calls{k, 1}();
+        problems{end + 1} = [name ' ran without its plug-in']; %#ok<AGROW>
+    catch err
+        if ~strcmp(err.identifier, ['numtbx:' name ':WrongHost']) || ~strcmp(err.message, want)
+            problems{end + 1} = [name ': ' err.identifier ' "' err.message '"']; %#ok<AGROW>
+        end
+    end
+end
+clear unpath;
+clear('lowdiscset', 'points', 'digitPermutations', 'radicalInverse', 'bitrevOrder', 'scrambleOrder', 'wrong_host');
 for name = listed({'private'})
     text = help(name{1});
     if ~strncmp(strtrim(text), upper(name{1}), numel(name{1}))
