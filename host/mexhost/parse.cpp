@@ -209,7 +209,7 @@ private:
 class Reader {
 public:
     explicit Reader(const std::string& text)
-        : s_(text), lex_(text, text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0)  // past a byte order mark
+        : s_(text), lex_(text, utf8_mark_length(text))  // past a byte order mark
     {
     }
 
