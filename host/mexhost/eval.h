@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "call_outcome.h"
-#include "datafile.h"
 #include "standin.h"
 #include "syntax.h"
 
