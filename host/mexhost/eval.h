@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "call_outcome.h"
-#include "datafile.h"
 #include "show.h"
 #include "standin.h"
 #include "syntax.h"
@@ -87,6 +86,10 @@ public:
     // same name hides).
     static bool is_own_function(const std::string& name);
 
+    // v as class `to`, by the host's rules (the casts double(x), int8(x),
+    // ...). Throws EvalError, at `at`.
+    Value convert(Value v, mxClassID to, size_t at);
+
 private:
     const Variables& vars_;
     PluginCall call_;
@@ -99,26 +102,12 @@ private:
         throw EvalError(message, at, identifier);
     }
 
-    // A call of one of mexhost's own functions (builtins.cpp): its name, its
-    // place, its inputs made and where each of them is.
-    struct BuiltinCall {
-        const std::string& name;
-        size_t at;
-        std::vector<Value>& args;
-        std::vector<size_t>& places;
-    };
-    struct Builtin {
-        const char* name;
-        Value (*run)(Evaluator& ev, BuiltinCall& call);
-        bool gives_value = true;  // false: a statement of its own, with no output (writematrix)
-    };
-    static const Builtin* builtin(const std::string& name);
-
     Value named(const Expr& e);
     bool is_plugin_call(const Expr& e) const;
     standin::CallOutcome plugin_call(const Expr& e, int nlhs);
     template <class F>
     auto guarded(F&& f) -> decltype(f());
+    void inputs(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places);
     Value own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places);
     Value subscripted(const Expr& e, const mxArray* v);
     Value matrix(const Expr& e);
@@ -129,16 +118,8 @@ private:
     Value concatenate(std::vector<Value>& parts, std::vector<size_t>& places, bool horizontal);
     Value arithmetic(char op, Value a, Value b, size_t at);
     Value negate(Value v, size_t at);
-    Value convert(Value v, mxClassID to, size_t at);
     Value to_double_class(const mxArray* a);
     void check_operand(const mxArray* a, const char* what, size_t at);
-    size_t dimension(const mxArray* v, size_t at, const std::string& fn);
-    void dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at, size_t& m,
-                    size_t& n, mxClassID* cls);
-    Value complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
-    std::string file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at);
-    ReadOptions read_options(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
-    void write_matrix(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
 };
 
 }  // namespace mexhost
