@@ -379,6 +379,161 @@ def power(n):
     return f"10^{exponent}" if n == 10**exponent else str(n)
 
 
+# The rows of the table: (what, ours, peer, peer's figure, goal), each
+# figure a (source, key) of Figures (None: no peer). A dict with `over`
+# stands for its row (or rows) once per entry of that list, or of the list of
+# the run that it names, its texts and keys formatted with the entry's fields.
+# A new measurement is a row here; what no row shows of the Google
+# benchmarks is listed apart.
+ROWS = [
+    dict(over=[dict(n=n, p=power(n), goal="≤ 1.15" if n >= 10**6 else "") for n in SIZES],
+         row=("pairstat, n = {p}", ("gb", "BM_pairstat/{n}"), "exact-order bound (bare two-pass loop)", ("gb", "BM_bound/{n}"), "{goal}")),
+    dict(over=[dict(n=n, p=power(n), goal="≤ 0.4" if n == 10**7 else "") for n in SIZES],
+         row=("pairstat, n = {p}", ("gb", "BM_pairstat/{n}"), "numpy corrcoef", ("py", "corrcoef/{n}"), "{goal}")),
+    dict(over=[dict(n=n, p=power(n)) for n in SIZES],
+         row=("pairstat, n = {p}", ("gb", "BM_pairstat/{n}"), "scipy pearsonr", ("py", "pearsonr/{n}"), "")),
+    dict(over=[dict(n=n, p=power(n), goal="≤ 0.1" if n == 10**7 else "") for n in SIZES],
+         row=("pairstat in Octave, n = {p}", ("octave", "pairstat/{n}"), "Octave corr", ("octave", "corr/{n}"), "{goal}")),
+    ("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, 5% NaN, all threads", ("gb", "BM_rows_pairwise_gaps/real_time"),
+     "pandas DataFrame.corr() (one thread)", ("missing", "pandas"), "≤ 0.05"),
+    ("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, 5% NaN, all threads", ("gb", "BM_rows_pairwise_gaps/real_time"),
+     "R cor(X, use = \"pairwise.complete.obs\") (one thread)", ("missing", "R"), "≤ 0.05"),
+    ("the same on one thread ('Threads', 1)", ("gb", "BM_rows_pairwise_gaps_one_thread/real_time"),
+     "pandas DataFrame.corr() (one thread)", ("missing", "pandas"), ""),
+    ("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, no NaN", ("gb", "BM_rows_pairwise_full/real_time"),
+     "pairstats(X, [], 'Rows', 'all'), the same data", ("gb", "BM_rows_all_full/real_time"), "≤ 1.2"),
+    ("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ("octave", "pairstats/R"),
+     "numpy corrcoef (OpenBLAS, its threads)", ("derived", "corrcoef_k"), "≤ 1.0"),
+    ("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ("octave", "pairstats/R"), "Octave corr(X)",
+     ("octave", "pairstats/corr"), "≤ 1.0"),
+    ("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ("octave", "pairstats/R"),
+     "a pairstat loop in Octave (100 x 100 pairs, scaled to K^2)", ("octave", "pairstats/loop"), "≤ 0.01"),
+    ("[R, Z, T] = pairstats(X, df) in Octave, K = 2000, n = 1000", ("octave", "pairstats/RZT"),
+     "numpy corrcoef (OpenBLAS, its threads)", ("derived", "corrcoef_k"), ""),
+    dict(over=[dict(n=n, k=k, o=outputs, goal=goal,
+                    what="R = pairstats(X, df)" if outputs == 1 else "[R, Z, T, P] = pairstats(X, df)")
+               for n, k in PAIRS_GRID for outputs, goal in ((1, "≤ 1.0"), (4, ""))],
+         row=("{what} through the loader, n = {n}, K = {k}, all threads", ("grid", "{n}/{k}/{o}/0"),
+              "numpy corrcoef(X) (OpenBLAS, its threads)", ("corrcoef_grid", "{n}/{k}"), "{goal}")),
+    dict(over="octave_grid", rows=[
+        ("R = pairstats(X, df) in Octave, n = {n}, K = {k}, all threads", ("octave", "grid/{n}/{k}"),
+         "numpy corrcoef(X) (OpenBLAS, its threads)", ("corrcoef_grid", "{n}/{k}"), "≤ 1.0"),
+        ("the host alone: a MEX file creating and filling K^2 = {kk:.3g} values in Octave", ("octave", "gridfill/{n}/{k}"),
+         "numpy corrcoef(X) (OpenBLAS, its threads)", ("corrcoef_grid", "{n}/{k}"), "")]),
+    dict(over="octave_grid",
+         row=("R = pairstats(X, df) in Octave, freed memory kept in the heap, n = {n}, K = {k}", ("kept", "grid/{n}/{k}"),
+              "numpy corrcoef(X), the same", ("corrcoef_kept", "{n}/{k}"), "≤ 1.0")),
+    ("R = pairstats(X1, X2, df) through the loader, n = 1000, 2000 against 2000 columns", ("grid", "1000/4000/1/1"),
+     "numpy corrcoef(X1, X2) (all 4000 columns' pairs)", ("corrcoef_grid", "1000/4000/halves"), "≤ 1.0"),
+    # Rates as the time of 10^9 pair-elements (one product, one sum each).
+    dict(over=[dict(kernel=kernel, peak=peak, goal="≤ 2.0" if kernel == "avx512" else "")
+               for kernel, peak in (("avx512", "avx512"), ("avx2", "avx2"), ("baseline", "sse2"))],
+         row=("{kernel} kernel, one thread, 10^9 pair-elements", ("per_1e9", "BM_kernel/{kernel}"),
+              "core's peak ({peak}: independent multiply-add chains in registers)", ("per_1e9", "BM_peak_{peak}"), "{goal}")),
+    dict(over="thread_counts",
+         row=("pair_stats K = {size}, n = 1000, R only, {label}", ("gb", "BM_pairstats_threads/{size}/{k}/real_time"),
+              "the same on 1 thread", ("gb", "BM_pairstats_threads/{size}/1/real_time"), "≤ {speedup:.3f} (0.7 k speed-up)")),
+    ("[R, Z, T, P] = pairstats(X, 'Type', 'Spearman') in Octave, K = 2000, n = 1000, all threads",
+     ("ranks", "rank/spearman"), "scipy spearmanr(X)", ("ranks", "peer/spearmanr"), "≤ 1.0"),
+    ("[R, Z, T, P] = pairstats(X, 'Type', 'Kendall') in Octave, K = 100, n = 1000, all threads", ("ranks", "rank/kendall100"),
+     "a loop of scipy kendalltau over the 4950 pairs", ("ranks", "peer/kendalltau"), "≤ 0.02"),
+    ("[R, Z, T, P] = pairstats(X, 'Type', 'Kendall') in Octave, K = 100, n = 1000, all threads", ("ranks", "rank/kendall100"),
+     "pandas DataFrame.corr(method='kendall')", ("ranks", "peer/pandas"), "≤ 0.02"),
+    dict(over=[dict(k=k, speedup=1 / (0.7 * k)) for k in (2, 4, 8, 15)],
+         row=("pairstats(X, 'Type', 'Kendall') in Octave, K = 1000, n = 1000, R, 'Threads', {k}", ("ranks", "rank/kendall1000/{k}"),
+              "the same on 1 thread", ("ranks", "rank/kendall1000/1"), "≤ {speedup:.3f} (0.7 k speed-up)")),
+    ("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
+     ("ranks", "rank/kendall10000"), "—", None, "≤ 2 min"),
+    ("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", ("gb", "BM_ibeta/real_time"),
+     "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
+    ("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader", ("gb", "BM_tprob/real_time"),
+     "scipy stdtr(df, -t), the same arrays", ("special", "stdtr"), "≤ 1.0"),
+    ("null plug-in call through the loader", ("gb", "scalar_calls/benchnull"), "—", None, "≤ 0.3 µs"),
+    dict(over=[dict(key=key, what=what, goal="≤ 0.3 µs" if key != "lanczoslog_strict" else "")
+               for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
+                                 ("tailt", "tailt(2, 10) through the loader"),
+                                 ("bitrevOrder5", "bitrevOrder(5) (private) through the loader"),
+                                 ("lanczoslog_strict", "lanczoslog(4.5), with the unchanged-input check"))],
+         row=("{what}", ("gb", "scalar_calls/{key}"), "null plug-in", ("gb", "scalar_calls/benchnull"), "{goal}")),
+    ("lanczoslog(4.5) in Octave", ("octave", "call/lanczoslog"), "null MEX file", ("octave", "call/benchnull"), ""),
+    ("tailt(2, 10) in Octave", ("octave", "call/tailt"), "null MEX file", ("octave", "call/benchnull"), ""),
+    ("lanczoslog(4.5) in Octave", ("octave", "call/lanczoslog"), "built-in gammaln", ("octave", "call/gammaln"), ""),
+    dict(over=[dict(b=1 << 20, label="2^20", goal="≤ 1.3"), dict(b=(1 << 20) + 1, label="2^20 + 1", goal="≤ 2")], rows=[
+        ("bitrevOrder({label}) through the loader", ("gb", "BM_bitrevOrder_computed/{b}"),
+         "fresh row created and filled", ("gb", "BM_fill/{b}"), "{goal}"),
+        ("bitrevOrder({label}) in Octave", ("octave", "bitrevOrder/{b}"), "fresh row created and filled", ("octave", "fill/{b}"), "{goal}")]),
+    dict(over=[dict(d=d, n=n, p=power(n)) for d, n in HALTON_SIZES], rows=[
+        *[(f"points(lowdiscset({{d}}, '{kind}'), {{p}}) in Octave", ("octave", f"points/{kind}/{{d}}/{{n}}"),
+           "scipy Halton(d={d}, scramble=False).random({p})", ("halton", "halton/plain/{d}/{n}"), "≤ 1.0")
+          for kind in ("plain", "permuted", "scrambled")],
+        ("points(lowdiscset({d}, 'scrambled'), {p}) in Octave", ("octave", "points/scrambled/{d}/{n}"),
+         "scipy Halton(d={d}, scramble=True).random({p})", ("halton", "halton/scrambled/{d}/{n}"), ""),
+        ("points(lowdiscset({d}, 'permuted'), {p}) in Octave", ("octave", "points/permuted/{d}/{n}"),
+         "MEX file creating and filling 10^7 values", ("octave", "fill/10000000"), "")]),
+    dict(over=[dict(b=1 << 20, label="2^20"), dict(b=(1 << 20) + 1, label="2^20 + 1")],
+         row=("fresh {label} row created through libmx and filled, through the loader", ("gb", "BM_fill/{b}"),
+              "calloc and the same fill in the program", ("gb", "BM_calloc_fill/{b}"), "")),
+    dict(over=[dict(f=f, key=key, what=what) for f, key, what in
+               (("log", "whole_range", "every positive double"), ("log", "0_5_to_2", "[0.5, 2)"),
+                ("exp", "whole_range", "[-745, 709)"), ("exp", "minus1_to_1", "[-1, 1)"))],
+         row=("4096 calls of our {f}, x in {what}", ("gb", "run/{f}_crmath_{key}"),
+              "the C library's {f}", ("gb", "run/{f}_libc_{key}"), "≤ 1.5")),
+    ("the tiles of pairstatsTiled one after the other, one process (K = 4000, n = 1000, one thread per process)",
+     ("tiled", "tiled/here"), "one pairstats(X, df) call", ("tiled", "tiled/one"), ""),
+    dict(over=[dict(k=k, goal=f"≤ {1 / (0.6 * k):.2f} (speed-up ≥ {0.6 * k:.1f})" if k <= 4 else "") for k in (1, 2, 4, 8)], rows=[
+        ("pairstatsTiled, 'Workers', {k} (K = 4000, n = 1000, one thread per process)", ("tiled", "tiled/workers/{k}"),
+         "one pairstats(X, df) call", ("tiled", "tiled/one"), "{goal}"),
+        ("parcellfun's data moving alone, for comparison: X to {k} processes, results back (no pairstats)",
+         ("tiled", "tiled/moving/{k}"), "pairstatsTiled, 'Workers', {k}", ("tiled", "tiled/workers/{k}"), "")]),
+    ("pairstatsTiled, 'Workers', 4, R alone (K = 4000, n = 1000, one thread per process)", ("tiled", "tiled/workers_r/4"),
+     "one pairstats(X, df) call, R alone", ("tiled", "tiled/one_r"), "≤ 0.42 (speed-up ≥ 2.4)"),
+    # 'Alpha': per pair i < j, K(K-1)/2 of them, against the pairs i < j of
+    # the 5000 columns of the reference call
+    ("pairstatsTiled 'Alpha', 1e-10, 'Adjust', 'BH', one process, per pair (K = 50,000, n = 200)",
+     ("per_pair", "alpha/large"), "R = pairstats(X(:, 1:5000), df), per pair i < j", ("per_pair", "alpha/ref5000"), "≤ 1.5"),
+    ("pairstatsTiled, 'Workers', 4 (K = 16,000, n = 1000, 'Alpha', 1e-6, one thread a tile)", ("tiled", "alpha/workers4"),
+     "the same in the calling process", ("tiled", "alpha/here"), "≤ 0.357 (speed-up ≥ 2.8)"),
+    ("pairstatsTiled on 3 servers through SSH (K = 16,000, n = 1000, 'Alpha', 1e-6, one thread a tile)",
+     ("tiled", "alpha/cluster3"), "the same on one of them", ("tiled", "alpha/cluster1"), "≤ 0.417 (speed-up ≥ 2.4)"),
+    ("pairstatsTiled on 3 servers through SSH, a network each (K = 4000, n = 1000, one thread per process)",
+     ("tiled", "cluster/3"), "one pairstats(X, df) call", ("tiled", "cluster/one"), ""),
+    ("its data moving: X to the 3 servers", ("tiled", "cluster/send"), "pairstatsTiled on 3 servers", ("tiled", "cluster/3"), ""),
+    ("its computing: pairstats on the servers, summed over the tiles", ("tiled", "cluster/compute"),
+     "pairstatsTiled on 3 servers", ("tiled", "cluster/3"), ""),
+]
+
+
+class Figures:
+    """The run's measurements by source and key, as the rows name them. What
+    they read of the Google benchmarks is remembered: the rest is listed apart."""
+
+    def __init__(self, sources, lists):
+        self.sources = sources
+        self.lists = lists  # the named `over` lists that depend on the run
+        self.read = set()
+
+    def __call__(self, ref):
+        if ref is None:
+            return None
+        source, key = ref
+        self.read.add(ref)
+        return self.sources[source](key) if callable(self.sources[source]) else self.sources[source].get(key)
+
+    def rows(self):
+        """(what, ours, peer, peer's figure, goal) of every row of ROWS."""
+        out = []
+        for entry in ROWS:
+            if isinstance(entry, tuple):
+                entry = dict(over=[{}], row=entry)
+            over = self.lists[entry["over"]] if isinstance(entry["over"], str) else entry["over"]
+            for fields in over:
+                for what, ours, name, peer, goal in entry.get("rows", [entry.get("row")]):
+                    fill = lambda ref: ref and (ref[0], ref[1].format(**fields))
+                    out.append((what.format(**fields), self(fill(ours)), name.format(**fields), self(fill(peer)),
+                                goal.format(**fields)))
+        return out
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     gb = google_benchmarks(build)
@@ -400,165 +555,39 @@ def main():
     special = special_peers()
     ranks = rank_figures(build)
 
-    rows = []  # (what, ours, peer name, peer, goal)
-    memory_note = []
-    for n in SIZES:
-        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"),
-                     "exact-order bound (bare two-pass loop)", gb.get(f"BM_bound/{n}"),
-                     "≤ 1.15" if n >= 10**6 else ""))
-    for n in SIZES:
-        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"), "numpy corrcoef",
-                     py.get(f"corrcoef/{n}"), "≤ 0.4" if n == 10**7 else ""))
-    for n in SIZES:
-        rows.append((f"pairstat, n = {power(n)}", gb.get(f"BM_pairstat/{n}"), "scipy pearsonr",
-                     py.get(f"pearsonr/{n}"), ""))
-    for n in SIZES:
-        rows.append((f"pairstat in Octave, n = {power(n)}", oct_.get(f"pairstat/{n}"), "Octave corr",
-                     oct_.get(f"corr/{n}"), "≤ 0.1" if n == 10**7 else ""))
-    gaps = gb.get("BM_rows_pairwise_gaps/real_time")
-    what = "pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, 5% NaN, all threads"
-    rows.append((what, gaps, "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), "≤ 0.05"))
-    rows.append((what, gaps, "R cor(X, use = \"pairwise.complete.obs\") (one thread)", missing_peers.get("R"), "≤ 0.05"))
-    rows.append(("the same on one thread ('Threads', 1)", gb.get("BM_rows_pairwise_gaps_one_thread/real_time"),
-                 "pandas DataFrame.corr() (one thread)", missing_peers.get("pandas"), ""))
-    rows.append(("pairstats(X, [], 'Rows', 'pairwise'), K = 2000, n = 1000, no NaN", gb.get("BM_rows_pairwise_full/real_time"),
-                 "pairstats(X, [], 'Rows', 'all'), the same data", gb.get("BM_rows_all_full/real_time"), "≤ 1.2"))
-    ours = oct_.get("pairstats/R")
-    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
-                 "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, "≤ 1.0"))
-    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours, "Octave corr(X)",
-                 oct_.get("pairstats/corr"), "≤ 1.0"))
-    rows.append(("pairstats(X, df) in Octave, K = 2000, n = 1000, all threads", ours,
-                 "a pairstat loop in Octave (100 x 100 pairs, scaled to K^2)", oct_.get("pairstats/loop"), "≤ 0.01"))
-    rows.append(("[R, Z, T] = pairstats(X, df) in Octave, K = 2000, n = 1000", oct_.get("pairstats/RZT"),
-                 "numpy corrcoef (OpenBLAS, its threads)", corrcoef_k, ""))
-    for n, k in PAIRS_GRID:
-        for outputs, goal in ((1, "≤ 1.0"), (4, "")):
-            ours = grid_time(gb, n, k, outputs, 0)
-            what = "R = pairstats(X, df)" if outputs == 1 else "[R, Z, T, P] = pairstats(X, df)"
-            rows.append((f"{what} through the loader, n = {n}, K = {k}, all threads", ours,
-                         "numpy corrcoef(X) (OpenBLAS, its threads)", corrcoef_grid.get((n, k)), goal))
-    for n, k in PAIRS_GRID:
-        if f"grid/{n}/{k}" not in oct_:
-            continue
-        rows.append((f"R = pairstats(X, df) in Octave, n = {n}, K = {k}, all threads", oct_[f"grid/{n}/{k}"],
-                     "numpy corrcoef(X) (OpenBLAS, its threads)", corrcoef_grid.get((n, k)), "≤ 1.0"))
-        rows.append((f"the host alone: a MEX file creating and filling K^2 = {k * k:.3g} values in Octave",
-                     oct_.get(f"gridfill/{n}/{k}"), "numpy corrcoef(X) (OpenBLAS, its threads)",
-                     corrcoef_grid.get((n, k)), ""))
-    for n, k in octave_grid:
-        rows.append((f"R = pairstats(X, df) in Octave, freed memory kept in the heap, n = {n}, K = {k}",
-                     oct_kept.get(f"grid/{n}/{k}"), "numpy corrcoef(X), the same", corrcoef_kept.get((n, k)), "≤ 1.0"))
-    rows.append(("R = pairstats(X1, X2, df) through the loader, n = 1000, 2000 against 2000 columns",
-                 grid_time(gb, 1000, 4000, 1, 1), "numpy corrcoef(X1, X2) (all 4000 columns' pairs)",
-                 corrcoef_grid.get((1000, 4000, "halves")), "≤ 1.0"))
-    # Rates as the time of 10^9 pair-elements (one product, one sum each).
+    grid_read = set()
+
+    def grid(key):
+        n, k, outputs, halves = (int(v) for v in key.split("/"))
+        prefix = f"BM_grid/{n}/{k}/{outputs}/{halves}/"
+        grid_read.update(name for name in gb if name.startswith(prefix) and name.endswith("real_time"))
+        return grid_time(gb, n, k, outputs, halves)
+
+    def by_pair(figures):
+        # "n/k" or "n/k/halves" as the peers key their grid
+        return lambda key: figures.get(tuple(int(v) if v.isdigit() else v for v in key.split("/")))
+
     rates = pair_rates()
-    for kernel in ("avx512", "avx2", "baseline"):
-        peak = {"avx512": "avx512", "avx2": "avx2", "baseline": "sse2"}[kernel]
-        ours = rates.get(f"BM_kernel/{kernel}")
-        rows.append((f"{kernel} kernel, one thread, 10^9 pair-elements", 1e18 / ours if ours else None,
-                     f"core's peak ({peak}: independent multiply-add chains in registers)",
-                     1e18 / rates[f"BM_peak_{peak}"] if rates.get(f"BM_peak_{peak}") else None,
-                     "≤ 2.0" if kernel == "avx512" else ""))
+    pairs = {"alpha/large": 50000 * 49999 / 2, "alpha/ref5000": 5000 * 4999 / 2}
     hardware = os.cpu_count() or 1
-    for size in (2000, 4000):
-        one = gb.get(f"BM_pairstats_threads/{size}/1/real_time")
-        for k in (2, 4, 8, 0):
-            label = f"k = {k}" if k else f"all {hardware} hardware threads"
-            rows.append((f"pair_stats K = {size}, n = 1000, R only, {label}",
-                         gb.get(f"BM_pairstats_threads/{size}/{k}/real_time"), "the same on 1 thread", one,
-                         f"≤ {1 / (0.7 * (k or hardware)):.3f} (0.7 k speed-up)"))
-    rows.append(("[R, Z, T, P] = pairstats(X, 'Type', 'Spearman') in Octave, K = 2000, n = 1000, all threads",
-                 ranks.get("rank/spearman"), "scipy spearmanr(X)", ranks.get("peer/spearmanr"), "≤ 1.0"))
-    kendall = "[R, Z, T, P] = pairstats(X, 'Type', 'Kendall') in Octave, K = 100, n = 1000, all threads"
-    rows.append((kendall, ranks.get("rank/kendall100"), "a loop of scipy kendalltau over the 4950 pairs",
-                 ranks.get("peer/kendalltau"), "≤ 0.02"))
-    rows.append((kendall, ranks.get("rank/kendall100"), "pandas DataFrame.corr(method='kendall')",
-                 ranks.get("peer/pandas"), "≤ 0.02"))
-    one = ranks.get("rank/kendall1000/1")
-    for k in (2, 4, 8, 15):
-        rows.append((f"pairstats(X, 'Type', 'Kendall') in Octave, K = 1000, n = 1000, R, 'Threads', {k}",
-                     ranks.get(f"rank/kendall1000/{k}"), "the same on 1 thread", one, f"≤ {1 / (0.7 * k):.3f} (0.7 k speed-up)"))
-    rows.append(("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
-                 ranks.get("rank/kendall10000"), "—", None, "≤ 2 min"))
-    rows.append(("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", gb.get("BM_ibeta/real_time"),
-                 "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
-    rows.append(("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader",
-                 gb.get("BM_tprob/real_time"), "scipy stdtr(df, -t), the same arrays", special.get("stdtr"), "≤ 1.0"))
-    null = gb.get("scalar_calls/benchnull")
-    rows.append(("null plug-in call through the loader", null, "—", None, "≤ 0.3 µs"))
-    for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),
-                      ("tailt", "tailt(2, 10) through the loader"),
-                      ("bitrevOrder5", "bitrevOrder(5) (private) through the loader"),
-                      ("lanczoslog_strict", "lanczoslog(4.5), with the unchanged-input check")):
-        rows.append((what, gb.get(f"scalar_calls/{key}"), "null plug-in", null,
-                     "≤ 0.3 µs" if key != "lanczoslog_strict" else ""))
-    onull = oct_.get("call/benchnull")
-    rows.append(("lanczoslog(4.5) in Octave", oct_.get("call/lanczoslog"), "null MEX file", onull, ""))
-    rows.append(("tailt(2, 10) in Octave", oct_.get("call/tailt"), "null MEX file", onull, ""))
-    rows.append(("lanczoslog(4.5) in Octave", oct_.get("call/lanczoslog"), "built-in gammaln",
-                 oct_.get("call/gammaln"), ""))
-    for b, label, goal in ((1 << 20, "2^20", "≤ 1.3"), ((1 << 20) + 1, "2^20 + 1", "≤ 2")):
-        rows.append((f"bitrevOrder({label}) through the loader", gb.get(f"BM_bitrevOrder_computed/{b}"),
-                     "fresh row created and filled", gb.get(f"BM_fill/{b}"), goal))
-        rows.append((f"bitrevOrder({label}) in Octave", oct_.get(f"bitrevOrder/{b}"),
-                     "fresh row created and filled", oct_.get(f"fill/{b}"), goal))
-
-    for d, n in HALTON_SIZES:
-        plain = halton.get(f"halton/plain/{d}/{n}")
-        for kind in ("plain", "permuted", "scrambled"):
-            rows.append((f"points(lowdiscset({d}, '{kind}'), {power(n)}) in Octave", oct_.get(f"points/{kind}/{d}/{n}"),
-                         f"scipy Halton(d={d}, scramble=False).random({power(n)})", plain, "≤ 1.0"))
-        rows.append((f"points(lowdiscset({d}, 'scrambled'), {power(n)}) in Octave", oct_.get(f"points/scrambled/{d}/{n}"),
-                     f"scipy Halton(d={d}, scramble=True).random({power(n)})", halton.get(f"halton/scrambled/{d}/{n}"), ""))
-        rows.append((f"points(lowdiscset({d}, 'permuted'), {power(n)}) in Octave", oct_.get(f"points/permuted/{d}/{n}"),
-                     "MEX file creating and filling 10^7 values", oct_.get("fill/10000000"), ""))
-
-    for b, label in ((1 << 20, "2^20"), ((1 << 20) + 1, "2^20 + 1")):
-        rows.append((f"fresh {label} row created through libmx and filled, through the loader",
-                     gb.get(f"BM_fill/{b}"), "calloc and the same fill in the program",
-                     gb.get(f"BM_calloc_fill/{b}"), ""))
-    crmath_sets = (("log", "whole_range", "every positive double"), ("log", "0_5_to_2", "[0.5, 2)"),
-                   ("exp", "whole_range", "[-745, 709)"), ("exp", "minus1_to_1", "[-1, 1)"))
-    for f, key, what in crmath_sets:
-        rows.append((f"4096 calls of our {f}, x in {what}", gb.get(f"run/{f}_crmath_{key}"),
-                     f"the C library's {f}", gb.get(f"run/{f}_libc_{key}"), "≤ 1.5"))
-    one = tiled.get("tiled/one")
-    size = "K = 4000, n = 1000, one thread per process"
-    rows.append((f"the tiles of pairstatsTiled one after the other, one process ({size})", tiled.get("tiled/here"),
-                 "one pairstats(X, df) call", one, ""))
-    for k in (1, 2, 4, 8):
-        rows.append((f"pairstatsTiled, 'Workers', {k} ({size})", tiled.get(f"tiled/workers/{k}"),
-                     "one pairstats(X, df) call", one, f"≤ {1 / (0.6 * k):.2f} (speed-up ≥ {0.6 * k:.1f})" if k <= 4 else ""))
-        rows.append((f"parcellfun's data moving alone, for comparison: X to {k} processes, results back (no pairstats)",
-                     tiled.get(f"tiled/moving/{k}"), f"pairstatsTiled, 'Workers', {k}", tiled.get(f"tiled/workers/{k}"), ""))
-    rows.append((f"pairstatsTiled, 'Workers', 4, R alone ({size})", tiled.get("tiled/workers_r/4"),
-                 "one pairstats(X, df) call, R alone", tiled.get("tiled/one_r"), "≤ 0.42 (speed-up ≥ 2.4)"))
-    # 'Alpha': per pair i < j, K(K-1)/2 of them, against the pairs i < j of
-    # the 5000 columns of the reference call
-    large, ref = tiled.get("alpha/large"), tiled.get("alpha/ref5000")
-    pairs_large, pairs_ref = 50000 * 49999 / 2, 5000 * 4999 / 2
-    rows.append(("pairstatsTiled 'Alpha', 1e-10, 'Adjust', 'BH', one process, per pair (K = 50,000, n = 200)",
-                 large / pairs_large if large else None, "R = pairstats(X(:, 1:5000), df), per pair i < j",
-                 ref / pairs_ref if ref else None, "≤ 1.5"))
+    figures = Figures(
+        {"gb": gb, "py": py, "halton": halton, "octave": oct_, "kept": oct_kept, "missing": missing_peers,
+         "tiled": tiled, "special": special, "ranks": ranks, "derived": {"corrcoef_k": corrcoef_k},
+         "grid": grid, "corrcoef_grid": by_pair(corrcoef_grid), "corrcoef_kept": by_pair(corrcoef_kept),
+         "per_1e9": lambda key: 1e18 / rates[key] if rates.get(key) else None,
+         "per_pair": lambda key: tiled[key] / pairs[key] if tiled.get(key) else None},
+        {"octave_grid": [dict(n=n, k=k, kk=k * k) for n, k in octave_grid],
+         "thread_counts": [dict(size=size, k=k, label=f"k = {k}" if k else f"all {hardware} hardware threads",
+                                speedup=1 / (0.7 * (k or hardware)))
+                           for size in (2000, 4000) for k in (2, 4, 8, 0)]})
+    rows = figures.rows()
+    memory_note = []
     peak = tiled.get("alpha/large_peak")
     if peak:
         print(f"pairstatsTiled 'Alpha' at K = 50,000, n = 200: peak resident memory {peak / 1e9:.2f} GB "
               f"(the process with X: {tiled.get('alpha/large_base', 0) / 1e9:.2f} GB); goal ≤ 2.5 GB", file=sys.stderr)
         memory_note.append(f"Peak memory of pairstatsTiled 'Alpha', 1e-10, 'Adjust', 'BH' at K = 50,000, n = 200: "
                            f"{peak / 1e9:.2f} GB (goal ≤ 2.5 GB; the process with X alone {tiled.get('alpha/large_base', 0) / 1e9:.2f} GB).")
-    alpha_size = "K = 16,000, n = 1000, 'Alpha', 1e-6, one thread a tile"
-    rows.append((f"pairstatsTiled, 'Workers', 4 ({alpha_size})", tiled.get("alpha/workers4"),
-                 "the same in the calling process", tiled.get("alpha/here"), "≤ 0.357 (speed-up ≥ 2.8)"))
-    rows.append((f"pairstatsTiled on 3 servers through SSH ({alpha_size})", tiled.get("alpha/cluster3"),
-                 "the same on one of them", tiled.get("alpha/cluster1"), "≤ 0.417 (speed-up ≥ 2.4)"))
-    cluster = tiled.get("cluster/3")
-    rows.append((f"pairstatsTiled on 3 servers through SSH, a network each ({size})", cluster,
-                 "one pairstats(X, df) call", tiled.get("cluster/one"), ""))
-    rows.append(("its data moving: X to the 3 servers", tiled.get("cluster/send"), "pairstatsTiled on 3 servers", cluster, ""))
-    rows.append(("its computing: pairstats on the servers, summed over the tiles", tiled.get("cluster/compute"),
-                 "pairstatsTiled on 3 servers", cluster, ""))
 
     print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.")
     if blas:
@@ -597,15 +626,8 @@ def main():
     if missing:
         print("\nNot measured (not installed):", ", ".join(missing))
 
-    used = {f"BM_pairstat/{n}" for n in SIZES} | {f"BM_bound/{n}" for n in SIZES}
-    used |= {k for k in gb if k.startswith("scalar_calls/")}
-    used |= {k for k in gb if k.startswith(("BM_kernel/", "BM_peak_", "BM_pairstats_threads/", "BM_grid/"))}
-    used |= {f"BM_bitrevOrder_computed/{b}" for b in (1 << 20, (1 << 20) + 1)}
-    used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
-    used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
-    used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
-    used |= {"BM_ibeta/real_time", "BM_tprob/real_time"}
-    used |= {k for k in gb if k.startswith("BM_rows_")}
+    # Every Google benchmark a row shows, directly, as a grid time or as a rate.
+    used = {key for source, key in figures.read if source in ("gb", "per_1e9")} | grid_read
     others = sorted(k for k in gb if k not in used)
     if others:
         print("\nOther benchmarks (least of the rounds):\n")

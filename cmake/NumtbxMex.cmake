@@ -66,6 +66,13 @@ endfunction()
 # headers, crmath/ (for fp_strict.h) and what DEPENDS brings; nothing else.
 # A help file NAME.m beside the call's CMakeLists.txt goes beside the plug-in.
 #
+# The entry file is NAME.cpp; the other sources are the plug-in's numeric
+# routine, compiled once into the object library NAME_routine with the
+# plug-in's own settings (and DEPENDS' sources), which the plug-in links and
+# so may a test or a benchmark of the routine: its usage brings the include
+# folders above and links what DEPENDS links (crmath). A plug-in of one
+# source has no such library.
+#
 # What the builds with a host's own mex.h (Octave, its package, numtbx_build)
 # and the binary contract test need is recorded on the target:
 #   NUMTBX_HOST_SOURCES  absolute sources, with those of DEPENDS and, with
@@ -93,14 +100,59 @@ function(numtbx_add_mex name)
     set(dir "${dir}/@${PLUGIN_CLASS}/private")
   endif()
 
-  add_library(${name} MODULE ${PLUGIN_SOURCES})
-  # crmath/ for fp_strict.h, which every numeric source includes first.
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway
-    ${PROJECT_SOURCE_DIR}/crmath)
-  if(PLUGIN_LARGE_DIMS)
-    target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
+  set(entry "")
+  set(routine_sources "")
+  foreach(source ${PLUGIN_SOURCES})
+    get_filename_component(leaf "${source}" NAME)
+    if(leaf STREQUAL "${name}.cpp")
+      set(entry "${source}")
+    else()
+      list(APPEND routine_sources "${source}")
+    endif()
+  endforeach()
+  if(NOT entry)
+    message(FATAL_ERROR "numtbx_add_mex(${name}): no entry file ${name}.cpp among the SOURCES")
   endif()
-  numtbx_fp_check_flags(${name})
+
+  # The host's libraries; mx brings its headers (host/include).
+  set(host_libs mx)
+  if(NOT PLUGIN_NO_MEX)
+    list(APPEND host_libs mex)
+  endif()
+  if(PLUGIN_MESSAGES)
+    list(APPEND host_libs numtbx_msg)
+  endif()
+  if(NOT WIN32)
+    list(APPEND host_libs mat)
+  endif()
+  numtbx_dependency_files(dependency_sources dependency_includes ${PLUGIN_DEPENDS})
+  # crmath/ for fp_strict.h, which every numeric source includes first.
+  set(compile_includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/crmath)
+
+  add_library(${name} MODULE ${entry})
+  set(compiled ${name})
+  set(libs ${host_libs} ${PLUGIN_DEPENDS})
+  if(routine_sources)
+    add_library(${name}_routine OBJECT ${routine_sources})
+    # DEPENDS privately, so that the sources of an INTERFACE library are
+    # compiled here alone; the plug-in and the routine's tests still link
+    # what it links (crmath).
+    target_link_libraries(${name}_routine PRIVATE ${libs})
+    target_include_directories(${name}_routine PUBLIC ${compile_includes} ${dependency_includes})
+    set_target_properties(${name}_routine PROPERTIES
+      POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    list(APPEND compiled ${name}_routine)
+    set(libs ${host_libs} ${name}_routine)
+  endif()
+  target_include_directories(${name} PRIVATE ${compile_includes})
+  foreach(target ${compiled})
+    if(PLUGIN_LARGE_DIMS)
+      target_compile_definitions(${target} PRIVATE NUMTBX_LARGE_DIMS)
+    endif()
+    numtbx_fp_check_flags(${target})
+  endforeach()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX "${NUMTBX_MEX_SUFFIX}"
@@ -110,19 +162,10 @@ function(numtbx_add_mex name)
     LIBRARY_OUTPUT_DIRECTORY "${dir}"
     RUNTIME_OUTPUT_DIRECTORY "${dir}")
 
-  # mx brings the stand-in host's headers (host/include).
-  set(libs mx ${PLUGIN_DEPENDS})
-  if(NOT PLUGIN_NO_MEX)
-    list(APPEND libs mex)
-  endif()
-  if(PLUGIN_MESSAGES)
-    list(APPEND libs numtbx_msg)
-  endif()
   if(WIN32)
     # The real host supplies no C++ runtime: carry what the plug-in needs.
     target_link_options(${name} PRIVATE -static -Wl,--exclude-all-symbols)
   else()
-    list(APPEND libs mat)
     target_link_options(${name} PRIVATE -Wl,--no-as-needed
       "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mex.map")
     if(NOT NUMTBX_SANITIZE)
@@ -150,7 +193,6 @@ function(numtbx_add_mex name)
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND sources "${source}")
   endforeach()
-  numtbx_dependency_files(dependency_sources dependency_includes ${PLUGIN_DEPENDS})
   list(APPEND sources ${dependency_sources})
   set(includes ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include
     ${PROJECT_SOURCE_DIR}/crmath ${dependency_includes})
@@ -263,4 +305,112 @@ function(numtbx_toolbox_files var)
   list(REMOVE_DUPLICATES files)
   list(SORT files)
   set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# numtbx_add_fixture(NAME SOURCES src... DIR folder [LARGE_DIMS] [NO_HOST] [OCTAVE folder])
+#
+# A plug-in of the tests or benchmarks, kept out of the toolbox: a module
+# library NAME with the host's suffix in DIR, linked to libmx and libmex
+# (NO_HOST: to nothing, a library that is no plug-in at all), with gateway/
+# and the stand-in host's headers; on Windows the C++ runtime linked in, as
+# for a plug-in. OCTAVE folder: also NAME.mex for Octave there (target
+# NAME_octave), where the Octave build is configured.
+function(numtbx_add_fixture name)
+  cmake_parse_arguments(FIXTURE "LARGE_DIMS;NO_HOST" "DIR;OCTAVE" "SOURCES" ${ARGN})
+  numtbx_check_arguments(numtbx_add_fixture FIXTURE)
+  if(NOT FIXTURE_SOURCES OR NOT FIXTURE_DIR)
+    message(FATAL_ERROR "numtbx_add_fixture(${name}): SOURCES and DIR are needed")
+  endif()
+  add_library(${name} MODULE ${FIXTURE_SOURCES})
+  set(includes ${PROJECT_SOURCE_DIR}/gateway ${PROJECT_SOURCE_DIR}/host/include)
+  target_include_directories(${name} PRIVATE ${includes})
+  if(FIXTURE_LARGE_DIMS)
+    target_compile_definitions(${name} PRIVATE NUMTBX_LARGE_DIMS)
+  endif()
+  if(NOT FIXTURE_NO_HOST)
+    target_link_libraries(${name} PRIVATE mx mex)
+  endif()
+  if(WIN32)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "${NUMTBX_MEX_SUFFIX}"
+    LIBRARY_OUTPUT_DIRECTORY "${FIXTURE_DIR}" RUNTIME_OUTPUT_DIRECTORY "${FIXTURE_DIR}")
+  if(FIXTURE_OCTAVE AND COMMAND numtbx_octave_mex AND TARGET octave_toolbox)
+    set(sources "")
+    foreach(source ${FIXTURE_SOURCES})
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND sources "${source}")
+    endforeach()
+    numtbx_octave_mex(${name}_octave OUTPUT ${FIXTURE_OCTAVE}/${name}.mex SOURCES ${sources} INCLUDES ${includes})
+  endif()
+endfunction()
+
+# numtbx_write_function_list(LIST file INDEX file): what the toolbox offers,
+# written by the configure for the tests, the benchmarks and the Octave
+# package, so that none of them types the names again. Every plug-in
+# (numtbx_add_mex) and every entry of toolbox/Contents.m.in, one line each:
+#
+#     NAME <TAB> KIND <TAB> CATEGORY
+#
+# KIND is plugin, private (a plug-in private to a class), function (a
+# host-language file) or class; CATEGORY the heading of Contents.m that lists
+# it (a private plug-in: that of its class). INDEX is pkg/INDEX.in with the
+# categories and their names, the Octave package's INDEX. A plug-in that
+# Contents.m does not list fails the configure.
+function(numtbx_write_function_list)
+  cmake_parse_arguments(LIST "" "LIST;INDEX" "" ${ARGN})
+  numtbx_check_arguments(numtbx_write_function_list LIST)
+  set(contents ${PROJECT_SOURCE_DIR}/toolbox/Contents.m.in)
+  file(STRINGS ${contents} lines)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${contents} ${PROJECT_SOURCE_DIR}/pkg/INDEX.in)
+  numtbx_plugins(plugins)
+  get_target_property(mfiles toolbox NUMTBX_MFILES)
+  set(category "")
+  set(categories "")
+  set(listed "")
+  set(text "# NAME\tKIND\tCATEGORY: written by the configure (numtbx_write_function_list)\n")
+  foreach(line ${lines})
+    # A heading: "% Correlation", its entries "%   NAME  - what it does".
+    if(line MATCHES "^% ([A-Z][a-z]+( [a-z]+)*)$")
+      set(category "${CMAKE_MATCH_1}")
+      list(APPEND categories "${category}")
+      set(NUMTBX_INDEX_${category} "")
+    elseif(category AND line MATCHES "^%   ([A-Za-z][A-Za-z0-9_]*) +- ")
+      set(name ${CMAKE_MATCH_1})
+      if(name IN_LIST plugins)
+        set(kind plugin)
+      elseif("${mfiles}" MATCHES "\\|@${name}/${name}\\.m(;|$)")
+        set(kind class)
+      elseif("${mfiles}" MATCHES "\\|${name}\\.m(;|$)")
+        set(kind function)
+      else()
+        message(FATAL_ERROR "toolbox/Contents.m.in lists ${name}, which the toolbox does not hold")
+      endif()
+      string(APPEND text "${name}\t${kind}\t${category}\n")
+      string(APPEND NUMTBX_INDEX_${category} " ${name}\n")
+      set(category_of_${name} "${category}")
+      list(APPEND listed ${name})
+    elseif(NOT line MATCHES "^%   ")
+      set(category "")
+    endif()
+  endforeach()
+  foreach(name ${plugins})
+    get_target_property(class ${name} NUMTBX_CLASS)
+    if(class)
+      if(NOT DEFINED category_of_${class})
+        message(FATAL_ERROR "toolbox/Contents.m.in does not list the class ${class} of the plug-in ${name}")
+      endif()
+      string(APPEND text "${name}\tprivate\t${category_of_${class}}\n")
+    elseif(NOT name IN_LIST listed)
+      message(FATAL_ERROR "toolbox/Contents.m.in does not list the plug-in ${name}")
+    endif()
+  endforeach()
+  # Written only when it changes, so that what reads it is not built again.
+  file(CONFIGURE OUTPUT ${LIST_LIST} CONTENT "${text}")
+  set(NUMTBX_INDEX_CATEGORIES "")
+  foreach(category ${categories})
+    string(APPEND NUMTBX_INDEX_CATEGORIES "${category}\n${NUMTBX_INDEX_${category}}")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" NUMTBX_INDEX_CATEGORIES "${NUMTBX_INDEX_CATEGORIES}")
+  configure_file(${PROJECT_SOURCE_DIR}/pkg/INDEX.in ${LIST_INDEX} @ONLY)
 endfunction()

@@ -126,7 +126,7 @@ configure_file(${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m.in ${pkg_generated}/
 list(APPEND pkg_copies
   "${pkg_generated}/DESCRIPTION|DESCRIPTION"
   "${PROJECT_SOURCE_DIR}/LICENSE|COPYING"
-  "${PROJECT_SOURCE_DIR}/pkg/INDEX|INDEX"
+  "${pkg_generated}/INDEX|INDEX"
   "${pkg_generated}/Makefile|src/Makefile"
   "${pkg_generated}/numtbx_sources.txt|src/numtbx_sources.txt"
   "${pkg_generated}/numtbx_build.m|numtbx_build.m"

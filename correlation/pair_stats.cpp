@@ -227,7 +227,6 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
     const bool same = y == nullptr;
     if (same) q = p;
     if (p == 0 || q == 0 || n == 0) return;
-    const size_t ld = out.ld ? out.ld : p;
     const double count = static_cast<double>(n);
     const pair_kernels::Kernels kernels = kernels_of(kernel);
 
@@ -282,7 +281,7 @@ void pair_stats(const double* x, size_t p, const double* y, size_t q, size_t n, 
                 for (size_t panel = u.p0; panel < u.p1; ++panel) {
                     const size_t b0 = panel * PANEL, b1 = std::min(q, b0 + PANEL);
                     finish(kernels, sums_of(panel), u.a0, std::min(rows_end(panel), p), b0, b1, same, count,
-                           cx.deviation.data(), cy.deviation.data(), df, out, ld, forward.data(), backward.data());
+                           cx.deviation.data(), cy.deviation.data(), df, out, p, forward.data(), backward.data());
                 }
             }
         } catch (...) {

@@ -13,13 +13,12 @@ bool pair_kernel_available(PairKernel kernel);
 PairKernel best_pair_kernel();
 const char* pair_kernel_name(PairKernel kernel);
 
-// Where the results go: p-by-q arrays in column-major order with leading
-// dimension ld (0: p). A null array is neither computed nor written.
+// Where the results go: p-by-q arrays in column-major order. A null array
+// is neither computed nor written.
 struct PairStatsOutputs {
     double* r = nullptr;
     double* z = nullptr;
     double* t = nullptr;
-    size_t ld = 0;
 };
 
 // For i < p and j < q, entry (i, j) of each output gets the r, z or t of

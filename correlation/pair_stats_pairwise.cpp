@@ -159,8 +159,7 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
     const bool same = y == nullptr;
     if (same) q = p;
     if (p == 0 || q == 0 || n == 0) return;
-    const size_t ld = out.ld ? out.ld : p;
-    const Writer writer{out, rows, ld, df};
+    const Writer writer{out, rows, p, df};
 
     // Columns with a NaN (all of them when no pair can have enough rows)
     // go to the pairwise kernel; pairs of the others are pair_stats's.
@@ -176,7 +175,7 @@ void pair_stats_pairwise(const double* x, size_t p, const double* y, size_t q, s
         const double count = static_cast<double>(n);
         pair_stats(x, p, y, q, n, df.of(count), out, threads, kernel);
         if (rows)
-            for (size_t j = 0; j < q; ++j) std::fill(rows + j * ld, rows + j * ld + p, count);
+            for (size_t j = 0; j < q; ++j) std::fill(rows + j * p, rows + j * p + p, count);
     }
 
     if (same) {

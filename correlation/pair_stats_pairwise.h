@@ -21,8 +21,8 @@ struct PairDf {
 // As pair_stats, but entry (i, j) is series_stats on the rows m where
 // column i of x and column j of y (of x when y is null) are both not NaN:
 // the bits of pairstat(x(m, i), y(m, j), df_ij), NaN for fewer than
-// MISSING_MIN_ROWS rows. rows (p-by-q, leading dimension that of out, may
-// be null) gets the count of m. Pairs of columns without NaN go through
+// MISSING_MIN_ROWS rows. rows (p-by-q, column-major as out, may be
+// null) gets the count of m. Pairs of columns without NaN go through
 // pair_stats, the others through the pairwise kernel, lanes across pairs.
 // kernel as in pair_stats, for both paths (the pairwise kernel of AVX-512
 // is AVX2's); every kernel gives the same bits. Throws as pair_stats does.

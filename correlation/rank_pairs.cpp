@@ -76,7 +76,6 @@ void spearman_pairs(const double* x, size_t p, const double* y, size_t q, size_t
         mid_ranks(from, n, ranks.data() + c * n, scratch[worker].order);
     });
     const double* ry = same ? nullptr : ranks.data() + p * n;
-    const size_t ld = out.ld ? out.ld : p;
     if (!pairwise || n >= MISSING_MIN_ROWS) pair_stats(ranks.data(), p, ry, q, n, df.of(static_cast<double>(n)), out, threads);
     if (!pairwise) return;
 
@@ -85,7 +84,7 @@ void spearman_pairs(const double* x, size_t p, const double* y, size_t q, size_t
         PairScratch& s = scratch[worker];
         const double* b = same ? x + j * n : y + j * n;
         for (size_t i = 0; i < p; ++i) {
-            const size_t at = i + j * ld;
+            const size_t at = i + j * p;
             size_t m = n;
             SeriesStats st = {NOT_A_NUMBER, NOT_A_NUMBER, NOT_A_NUMBER};
             const bool own_rows = nan_in[i] || nan_y[j];

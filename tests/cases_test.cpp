@@ -1,8 +1,10 @@
-// The shared case table on the stand-in host, each case run as a CALL
-// argument through the reader and session that mexhost uses, and its
-// outcome read back from the JSON document the session writes, as on the
-// other hosts.
+// The shared case table on the stand-in host, one test per table, each case
+// run as a CALL argument through the reader and session that mexhost uses,
+// and its outcome read back from the JSON document the session writes, as
+// on the other hosts.
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -22,15 +24,18 @@ size_t arrays_in(const std::vector<Value>& values)
     return n;
 }
 
+class CaseTable : public ::testing::TestWithParam<std::string> {};
+
 }  // namespace
 
 // A plug-in that creates an array besides its outputs, or one before ending
 // through its own error exit, or leaves any alive, fails its case.
-TEST(CaseTable, EveryCasePassesOnTheStandInHost)
+TEST_P(CaseTable, EveryCasePassesOnTheStandInHost)
 {
-    const std::vector<Case> cases = load_cases(NUMTBX_CASES_DIR);
+    const std::string table = GetParam();
+    const std::vector<Case> cases = load_table(std::filesystem::path(NUMTBX_CASES_DIR) / table);
     const std::vector<Allowance> allowances = load_allowances(NUMTBX_CASES_DIR);
-    ASSERT_FALSE(cases.empty());
+    ASSERT_FALSE(cases.empty()) << table << " holds no case";
     mexhost::SessionOptions json;
     json.json = true;
     size_t passed = 0;
@@ -60,16 +65,33 @@ TEST(CaseTable, EveryCasePassesOnTheStandInHost)
         else
             ADD_FAILURE() << c.where << ": " << c.call << ": " << diff;
     }
-    std::printf("stand-in host: %zu of %zu cases passed\n", passed, cases.size());
+    std::printf("stand-in host, %s: %zu of %zu cases passed\n", table.c_str(), passed, cases.size());
 }
 
-// An allowance names a call of the tables exactly, so that none outlives its case.
-TEST(CaseTable, EveryAllowanceNamesACase)
+// Each table is a test of its own, named after it
+// (StandIn/CaseTable.EveryCasePassesOnTheStandInHost/pairstat).
+INSTANTIATE_TEST_SUITE_P(StandIn, CaseTable, ::testing::ValuesIn(case_tables(NUMTBX_CASES_DIR)),
+                         [](const ::testing::TestParamInfo<std::string>& table) {
+                             return std::filesystem::path(table.param).stem().string();
+                         });
+
+// An allowance names a call of the tables exactly, so that none outlives its
+// case. The check first on a fixture whose allowances name one call of its
+// table and one that is not there, then on the tables' own allowances.
+TEST(CaseAllowances, EveryAllowanceNamesACase)
 {
-    const std::vector<Case> cases = load_cases(NUMTBX_CASES_DIR);
-    for (const Allowance& a : load_allowances(NUMTBX_CASES_DIR)) {
-        bool found = false;
-        for (const Case& c : cases) found = found || c.call == a.call;
-        EXPECT_TRUE(found) << a.where << ": no case calls " << a.call;
-    }
+    const std::string fixture = NUMTBX_CASES_FIXTURE_DIR;
+    const std::vector<Allowance> listed = load_allowances(fixture);
+    ASSERT_EQ(listed.size(), 2u);
+    const std::vector<Allowance> stale = allowances_without_case(load_cases(fixture), listed);
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0].call, "tailt(2, 11)");
+    EXPECT_EQ(stale[0].where, "allowances.tsv:2");
+    // An allowance holds for its host alone.
+    EXPECT_EQ(allowed_ulps(listed, "windows", "tailt(2, 10)"), 1u);
+    EXPECT_EQ(allowed_ulps(listed, "stand-in", "tailt(2, 10)"), 0u);
+
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(NUMTBX_CASES_DIR) / "allowances.tsv"));
+    for (const Allowance& a : allowances_without_case(load_cases(NUMTBX_CASES_DIR), load_allowances(NUMTBX_CASES_DIR)))
+        ADD_FAILURE() << a.where << ": no case calls " << a.call;
 }

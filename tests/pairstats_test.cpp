@@ -191,21 +191,19 @@ TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
                               Shape{700, 400, 0, 1}, Shape{700, 200, 300, 1}, Shape{700, 400, 0, 2}}) {
             const std::vector<double> x = random_columns(rng, s.n, s.p);
             const std::vector<double> y = s.q ? random_columns(rng, s.n, s.q) : x;
-            const size_t q = s.q ? s.q : s.p, ld = s.p + 3;
-            std::vector<double> r(ld * q, -5.0), z(ld * q, -5.0), t(ld * q, -5.0);
+            // A column of guard values past the end, which nothing may write.
+            const size_t q = s.q ? s.q : s.p, size = s.p * q;
+            std::vector<double> r(size + s.p, -5.0), z(size + s.p, -5.0), t(size + s.p, -5.0);
             PairStatsOutputs out;
             out.r = r.data();
             out.z = z.data();
             out.t = t.data();
-            out.ld = ld;
             pair_stats(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, 3.5, out, s.threads, kernel);
+            for (size_t at = size; at < r.size(); ++at)
+                ASSERT_TRUE(r[at] == -5.0 && z[at] == -5.0 && t[at] == -5.0) << "written past the end at " << at;
             for (size_t j = 0; j < q; ++j) {
-                for (size_t i = 0; i < ld; ++i) {
-                    const size_t at = i + j * ld;
-                    if (i >= s.p) {
-                        ASSERT_TRUE(r[at] == -5.0 && z[at] == -5.0 && t[at] == -5.0) << "written past p at " << i;
-                        continue;
-                    }
+                for (size_t i = 0; i < s.p; ++i) {
+                    const size_t at = i + j * s.p;
                     const SeriesStats e = series_stats(x.data() + i * s.n, y.data() + j * s.n, s.n, 3.5);
                     tally.add(same_bits(r[at], e.r) && same_bits(z[at], e.z) && same_bits(t[at], e.t),
                               "(" + std::to_string(i) + ", " + std::to_string(j) + ") n " + std::to_string(s.n) +
@@ -428,22 +426,20 @@ TEST(Pairstats, EveryPairwiseKernelGivesTheBitsOfSeriesStats)
         for (const Shape s : {Shape{40, 45, 0}, Shape{7, 13, 21}, Shape{300, 30, 0}}) {
             const std::vector<double> x = columns_with_gaps(rng, s.n, s.p);
             const std::vector<double> y = s.q ? columns_with_gaps(rng, s.n, s.q) : x;
-            const size_t q = s.q ? s.q : s.p, ld = s.p + 2;
-            std::vector<double> r(ld * q, -5.0), z(ld * q, -5.0), t(ld * q, -5.0), rows(ld * q, -5.0);
+            // A column of guard values past the end, which nothing may write.
+            const size_t q = s.q ? s.q : s.p, size = s.p * q;
+            std::vector<double> r(size + s.p, -5.0), z(size + s.p, -5.0), t(size + s.p, -5.0), rows(size + s.p, -5.0);
             PairStatsOutputs out;
             out.r = r.data();
             out.z = z.data();
             out.t = t.data();
-            out.ld = ld;
             const PairDf df{true, 0.0};
             pair_stats_pairwise(x.data(), s.p, s.q ? y.data() : nullptr, q, s.n, df, out, rows.data(), 3, kernel);
+            for (size_t at = size; at < r.size(); ++at)
+                ASSERT_TRUE(r[at] == -5.0 && rows[at] == -5.0) << "written past the end at " << at;
             for (size_t j = 0; j < q; ++j) {
-                for (size_t i = 0; i < ld; ++i) {
-                    const size_t at = i + j * ld;
-                    if (i >= s.p) {
-                        ASSERT_TRUE(r[at] == -5.0 && rows[at] == -5.0) << "written past p at " << i;
-                        continue;
-                    }
+                for (size_t i = 0; i < s.p; ++i) {
+                    const size_t at = i + j * s.p;
                     std::vector<double> a, b;
                     for (size_t k = 0; k < s.n; ++k)
                         if (x[i * s.n + k] == x[i * s.n + k] && y[j * s.n + k] == y[j * s.n + k]) {

@@ -1,6 +1,9 @@
 // mexhost's own functions and constants, as one table of name and handler:
-// the constants, the array makers, the casts, numel, size and the data-file
-// readers.
+// the constants, the array makers, the casts, numel, size (with its form of
+// several outputs) and the data-file readers and writer, and the helpers
+// they share.
+#include "builtins.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -18,6 +21,11 @@ using namespace detail;
 
 namespace {
 
+[[noreturn]] void fail(size_t at, const std::string& message, const std::string& identifier = "")
+{
+    throw EvalError(message, at, identifier);
+}
+
 // The text of a char array as UTF-8.
 std::string utf8_text(const mxArray* a)
 {
@@ -26,9 +34,7 @@ std::string utf8_text(const mxArray* a)
     return s;
 }
 
-}  // namespace
-
-size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
+size_t dimension(const mxArray* v, size_t at, const std::string& fn)
 {
     if (mxIsCell(v) || mxIsSparse(v) || mxIsComplex(v) || !is_arith_class(mxGetClassID(v)) || count_of(v) != 1)
         fail(at, "a size given to " + fn + " must be a real number");
@@ -44,8 +50,8 @@ size_t Evaluator::dimension(const mxArray* v, size_t at, const std::string& fn)
 
 // Sizes as the host's array makers take them: none (1x1), N (NxN), [M N] or
 // M, N; with `cls` given, a class name may follow.
-void Evaluator::dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at,
-                           size_t& m, size_t& n, mxClassID* cls)
+void dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at, size_t& m,
+                size_t& n, mxClassID* cls)
 {
     if (cls && !args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
         const std::string name = utf8_text(args.back().get());
@@ -72,8 +78,11 @@ void Evaluator::dimensions(std::vector<Value>& args, std::vector<size_t>& places
     }
 }
 
-Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+Value complex_value(BuiltinCall& c)
 {
+    std::vector<Value>& args = c.args;
+    const std::vector<size_t>& places = c.places;
+    const size_t at = c.at;
     if (args.empty() || args.size() > 2) fail(at, "complex takes one or two inputs");
     for (size_t k = 0; k < args.size(); ++k) {
         const mxArray* v = args[k].get();
@@ -88,7 +97,7 @@ Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& pl
     const mxArray* shape = (y && nx == 1) ? y : x;
     const mxClassID cls = (mxGetClassID(x) == mxSINGLE_CLASS || (y && mxGetClassID(y) == mxSINGLE_CLASS))
                               ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
-    where_ = at;
+    c.where = at;
     ArrayPtr out = new_array(cls, rows_of(shape), cols_of(shape), true);
     for (size_t i = 0, e = count_of(shape); i < e; ++i) {
         write_double(re_of(out.get()), cls, i, element_value(re_of(x), mxGetClassID(x), nx == 1 ? 0 : i));
@@ -97,9 +106,12 @@ Value Evaluator::complex_value(std::vector<Value>& args, std::vector<size_t>& pl
     return Value(std::move(out));
 }
 
-std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn,
-                                 size_t at)
+std::string file_name(BuiltinCall& c)
 {
+    const std::vector<Value>& args = c.args;
+    const std::vector<size_t>& places = c.places;
+    const std::string& fn = c.name;
+    const size_t at = c.at;
     if (args.empty() || (fn == "load" && args.size() != 1)) fail(at, fn + " takes one input, the name of the file");
     const mxArray* v = args[0].get();
     if (mxGetClassID(v) == mxCHAR_CLASS && count_of(v) == 0) fail(places[0], fn + " was given an empty file name");
@@ -109,8 +121,6 @@ std::string Evaluator::file_name(std::vector<Value>& args, std::vector<size_t>& 
     if (name.find('\0') != std::string::npos) fail(places[0], fn + " was given a file name with a NUL character in it");
     return name;
 }
-
-namespace {
 
 // A name or a text value of an option, when it is a row of characters.
 bool option_text(const mxArray* v, std::string& text)
@@ -149,12 +159,13 @@ bool delimiter_value(const std::string& v, char& d)
     return true;
 }
 
-}  // namespace
-
 // readmatrix(FILE, Name, Value, ...): 'Delimiter', 'DecimalSeparator' and
 // 'NumHeaderLines', each name in any case.
-ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+ReadOptions read_options(BuiltinCall& c)
 {
+    const std::vector<Value>& args = c.args;
+    const std::vector<size_t>& places = c.places;
+    const size_t at = c.at;
     ReadOptions o;
     if (args.size() % 2 == 0)
         fail(at, "readmatrix takes the name of the file, then name-value pairs such as 'Delimiter', ';'",
@@ -202,8 +213,11 @@ ReadOptions Evaluator::read_options(std::vector<Value>& args, std::vector<size_t
 // writematrix(A, FILE, Name, Value, ...): 'Delimiter', 'FileType' ('text')
 // and 'WriteMode' ('overwrite' or 'append'). A file is delimited text by
 // its extension (.csv, .txt, .dat) or by 'FileType', 'text'.
-void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& places, size_t at)
+void write_matrix(BuiltinCall& c)
 {
+    const std::vector<Value>& args = c.args;
+    const std::vector<size_t>& places = c.places;
+    const size_t at = c.at;
     if (args.size() < 2 || args.size() % 2 != 0)
         fail(at, "writematrix takes the array and the name of the file, then name-value pairs such as 'Delimiter', ';'",
              "mexhost:writematrix:nameValue");
@@ -254,7 +268,7 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
         fail(places[1], "writematrix writes delimited text: name the file .csv, .txt or .dat, or pass 'FileType', 'text'" +
                             std::string(extension.empty() ? "" : " ('" + extension + "' is not one of them)"),
              "mexhost:writematrix:fileType");
-    where_ = at;
+    c.where = at;
     try {
         write_matrix_file(file, a, o);
     } catch (const DataFileError& x) {
@@ -262,79 +276,81 @@ void Evaluator::write_matrix(std::vector<Value>& args, std::vector<size_t>& plac
     }
 }
 
-const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
+}  // namespace
+
+const Builtin* builtin(const std::string& name)
 {
     // A constant takes no inputs.
-    static constexpr auto constant = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        if (!c.args.empty()) ev.fail(c.at, c.name + " takes no inputs here");
+    static constexpr auto constant = [](BuiltinCall& c) -> Value {
+        if (!c.args.empty()) fail(c.at, c.name + " takes no inputs here");
         if (c.name == "pi") return double_scalar(3.141592653589793);
         if (c.name == "eps") return double_scalar(0x1p-52);
         return imaginary_scalar(1.0);
     };
     // zeros, ones, NaN, Inf: sizes, then a class name.
-    static constexpr auto filled = [](Evaluator& ev, BuiltinCall& c) -> Value {
+    static constexpr auto filled = [](BuiltinCall& c) -> Value {
         const std::string& id = c.name;
         const bool is_nan = id == "NaN" || id == "nan";
         const bool is_inf = id == "Inf" || id == "inf";
         size_t m, n;
         mxClassID cls = mxDOUBLE_CLASS;
-        ev.dimensions(c.args, c.places, id, c.at, m, n, &cls);
-        if ((is_nan || is_inf) && !is_float_class(cls)) ev.fail(c.at, id + " takes 'double' or 'single'");
+        dimensions(c.args, c.places, id, c.at, m, n, &cls);
+        if ((is_nan || is_inf) && !is_float_class(cls)) fail(c.at, id + " takes 'double' or 'single'");
         const double fill = id == "zeros" ? 0.0 : id == "ones" ? 1.0 : is_nan ? host_nan()
                                                                               : std::numeric_limits<double>::infinity();
-        ev.where_ = c.at;
+        c.where = c.at;
         ArrayPtr a = new_array(cls, m, n, false);
         if (fill != 0.0)
             for (size_t k = 0, count = m * n; k < count; ++k) write_double(re_of(a.get()), cls, k, fill);
         return Value(std::move(a));
     };
-    static constexpr auto logical = [](Evaluator& ev, BuiltinCall& c) -> Value {
+    static constexpr auto logical = [](BuiltinCall& c) -> Value {
         size_t m, n;
-        ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
-        ev.where_ = c.at;
+        dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+        c.where = c.at;
         ArrayPtr a = new_array(mxLOGICAL_CLASS, m, n, false);
         if (c.name == "true" && m * n != 0) std::memset(re_of(a.get()), 1, m * n);
         return Value(std::move(a));
     };
-    static constexpr auto cell = [](Evaluator& ev, BuiltinCall& c) -> Value {
+    static constexpr auto cell = [](BuiltinCall& c) -> Value {
         size_t m = 0, n = 0;
-        if (!c.args.empty()) ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
-        ev.where_ = c.at;
+        if (!c.args.empty()) dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+        c.where = c.at;
         return Value(ArrayPtr(standin::create_cell(m, n)));
     };
-    static constexpr auto cast = [](Evaluator& ev, BuiltinCall& c) -> Value {
+    static constexpr auto cast = [](BuiltinCall& c) -> Value {
         mxClassID cls = mxDOUBLE_CLASS;
         class_by_name(c.name, cls);
-        if (c.args.size() != 1) ev.fail(c.at, c.name + " takes one input");
-        return ev.convert(std::move(c.args[0]), cls, c.at);
+        if (c.args.size() != 1) fail(c.at, c.name + " takes one input");
+        return c.ev.convert(std::move(c.args[0]), cls, c.at);
     };
-    static constexpr auto complex = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        return ev.complex_value(c.args, c.places, c.at);
+    static constexpr auto complex = [](BuiltinCall& c) -> Value {
+        return complex_value(c);
     };
-    static constexpr auto sparse = [](Evaluator& ev, BuiltinCall& c) -> Value {
+    static constexpr auto sparse = [](BuiltinCall& c) -> Value {
         if (c.args.size() == 2) {
             size_t m, n;
-            ev.dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
+            dimensions(c.args, c.places, c.name, c.at, m, n, nullptr);
             ArrayPtr full = new_array(mxDOUBLE_CLASS, m, n, false);
             return Value(ArrayPtr(standin::create_sparse(full.get())));
         }
-        if (c.args.size() != 1) ev.fail(c.at, "sparse takes one input (or the sizes M, N)");
+        if (c.args.size() != 1) fail(c.at, "sparse takes one input (or the sizes M, N)");
         const mxArray* v = c.args[0].get();
         if (mxIsSparse(v)) return std::move(c.args[0]);
         if (mxGetClassID(v) != mxDOUBLE_CLASS && mxGetClassID(v) != mxLOGICAL_CLASS)
-            ev.fail(c.places[0], "sparse takes a double or logical array");
+            fail(c.places[0], "sparse takes a double or logical array");
         return Value(ArrayPtr(standin::create_sparse(v)));
     };
-    static constexpr auto numel = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        if (c.args.size() != 1) ev.fail(c.at, "numel takes one input");
+    static constexpr auto numel = [](BuiltinCall& c) -> Value {
+        if (c.args.size() != 1) fail(c.at, "numel takes one input");
         return double_scalar(static_cast<double>(count_of(c.args[0].get())));
     };
-    static constexpr auto size = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        if (c.args.empty() || c.args.size() > 2) ev.fail(c.at, "size takes one or two inputs");
+    static constexpr auto size = [](BuiltinCall& c) -> Value {
+        if (c.args.empty() || c.args.size() > 2) fail(c.at, "size takes one or two inputs");
         const mxArray* v = c.args[0].get();
         if (c.args.size() == 2) {
-            const size_t d = ev.dimension(c.args[1].get(), c.places[1], "size");
-            if (d == 0) ev.fail(c.places[1], "Dimension argument must be a positive integer scalar.");
+            const size_t d = dimension(c.args[1].get(), c.places[1], "size");
+            if (d == 0) fail(c.places[1], "Dimension argument must be a positive integer scalar.");
             return double_scalar(static_cast<double>(d == 1 ? rows_of(v) : d == 2 ? cols_of(v) : 1));
         }
         ArrayPtr a = new_array(mxDOUBLE_CLASS, 1, 2, false);
@@ -342,17 +358,28 @@ const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
         mxGetPr(a.get())[1] = static_cast<double>(cols_of(v));
         return Value(std::move(a));
     };
-    static constexpr auto data_file = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        const std::string file = ev.file_name(c.args, c.places, c.name, c.at);
-        const ReadOptions options = c.name == "load" ? ReadOptions() : ev.read_options(c.args, c.places, c.at);
+    // [m, n, ...] = size(x): the rows, the columns, then 1 for each further
+    // dimension asked for.
+    static constexpr auto size_outputs = [](BuiltinCall& c) -> std::vector<ArrayPtr> {
+        const mxArray* v = c.args[0].get();
+        std::vector<ArrayPtr> out;
+        for (size_t k = 0; k < c.nlhs; ++k) {
+            const double d = k == 0 ? static_cast<double>(rows_of(v)) : k == 1 ? static_cast<double>(cols_of(v)) : 1.0;
+            out.push_back(double_scalar(d).take());
+        }
+        return out;
+    };
+    static constexpr auto data_file = [](BuiltinCall& c) -> Value {
+        const std::string file = file_name(c);
+        const ReadOptions options = c.name == "load" ? ReadOptions() : read_options(c);
         try {
             return Value(c.name == "load" ? load_numeric_text(file) : read_matrix_file(file, options));
         } catch (const DataFileError& x) {
-            ev.fail(c.at, x.message, x.identifier);
+            fail(c.at, x.message, x.identifier);
         }
     };
-    static constexpr auto write = [](Evaluator& ev, BuiltinCall& c) -> Value {
-        ev.write_matrix(c.args, c.places, c.at);
+    static constexpr auto write = [](BuiltinCall& c) -> Value {
+        write_matrix(c);
         return Value();
     };
     static const Builtin TABLE[] = {
@@ -362,7 +389,7 @@ const Evaluator::Builtin* Evaluator::builtin(const std::string& name)
         {"cell", cell},         {"double", cast},       {"single", cast},       {"int8", cast},
         {"uint8", cast},        {"int16", cast},        {"uint16", cast},       {"int32", cast},
         {"uint32", cast},       {"int64", cast},        {"uint64", cast},       {"logical", cast},
-        {"complex", complex},   {"sparse", sparse},     {"numel", numel},       {"size", size},
+        {"complex", complex},   {"sparse", sparse},     {"numel", numel},       {"size", size, true, size_outputs, 1},
         {"readmatrix", data_file}, {"load", data_file}, {"writematrix", write, false},
     };
     for (const Builtin& b : TABLE)

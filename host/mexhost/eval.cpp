@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "builtins.h"
 #include "classes.h"
 #include "eval_detail.h"
 #include "number.h"
@@ -357,12 +358,18 @@ Value Evaluator::named(const Expr& e)
     if (!builtin(e.name)->gives_value) fail(e.at, "Too many output arguments.");
     std::vector<Value> args;
     std::vector<size_t> places;
+    inputs(e, args, places);
+    where_ = e.at;
+    return own_function(e, args, places);
+}
+
+// The inputs of a call made, and where each of them is.
+void Evaluator::inputs(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places)
+{
     for (const Expr& a : e.args) {
         args.push_back(eval(a));
         places.push_back(a.at);
     }
-    where_ = e.at;
-    return own_function(e, args, places);
 }
 
 bool Evaluator::is_plugin_call(const Expr& e) const
@@ -385,8 +392,7 @@ standin::CallOutcome Evaluator::plugin_call(const Expr& e, int nlhs)
     if (!o.ok) {
         EvalError failed(std::move(o.message), e.at, std::move(o.identifier));
         failed.function = e.name;
-        failed.arrays_created = o.arrays_created;
-        failed.arrays_leaked = o.arrays_leaked;
+        failed.counts = {o.arrays_created, o.arrays_leaked};
         throw failed;
     }
     return o;
@@ -394,8 +400,8 @@ standin::CallOutcome Evaluator::plugin_call(const Expr& e, int nlhs)
 
 Value Evaluator::own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places)
 {
-    BuiltinCall c{e.name, e.at, args, places};
-    return builtin(e.name)->run(*this, c);
+    BuiltinCall c{e.name, e.at, args, places, 1, *this, where_};
+    return builtin(e.name)->run(c);
 }
 
 Outputs Evaluator::outputs(const Expr& e, int nlhs)
@@ -407,8 +413,7 @@ Outputs Evaluator::outputs(const Expr& e, int nlhs)
             standin::CallOutcome o = plugin_call(e, nlhs);
             out.arrays = std::move(o.outputs);
             out.from_call = true;
-            out.arrays_created = o.arrays_created;
-            out.arrays_leaked = o.arrays_leaked;
+            out.counts = {o.arrays_created, o.arrays_leaked};
             return out;
         }
         // One of mexhost's own that gives nothing is a statement of its own.
@@ -416,26 +421,25 @@ Outputs Evaluator::outputs(const Expr& e, int nlhs)
             if (nlhs > 0) fail(e.at, "Too many output arguments.");
             std::vector<Value> args;
             std::vector<size_t> places;
-            for (const Expr& a : e.args) {
-                args.push_back(eval(a));
-                places.push_back(a.at);
-            }
+            inputs(e, args, places);
             where_ = e.at;
             own_function(e, args, places);
             out.arrays.emplace_back();
             return out;
         }
         const size_t count = static_cast<size_t>(std::max(1, nlhs));
-        if (count > 1 && e.kind == Kind::Name && e.name == "size" && !vars_.count(e.name) && e.args.size() == 1) {
-            Value v = eval(e.args[0]);
-            for (size_t k = 0; k < count; ++k) {
-                const double d = k == 0 ? static_cast<double>(rows_of(v.get()))
-                                 : k == 1 ? static_cast<double>(cols_of(v.get())) : 1.0;
-                out.arrays.push_back(double_scalar(d).take());
-            }
+        if (count > 1) {
+            // Several outputs come only from one of mexhost's own functions
+            // that has that form, called with the inputs it takes there.
+            const Builtin* b = e.kind == Kind::Name && !vars_.count(e.name) ? builtin(e.name) : nullptr;
+            if (!b || !b->run_several || e.args.size() != b->several_inputs) fail(e.at, "Too many output arguments.");
+            std::vector<Value> args;
+            std::vector<size_t> places;
+            inputs(e, args, places);
+            BuiltinCall c{e.name, e.at, args, places, count, *this, where_};
+            out.arrays = b->run_several(c);
             return out;
         }
-        if (count > 1) fail(e.at, "Too many output arguments.");
         out.arrays.push_back(eval(e).take());
         return out;
     });

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "call_outcome.h"
-#include "datafile.h"
+#include "show.h"
 #include "standin.h"
 #include "syntax.h"
 
@@ -29,8 +29,7 @@ struct EvalError {
     size_t at = 0;
     std::string identifier;
     std::string function;  // the plug-in whose call failed; empty for a value
-    size_t arrays_created = 0;
-    size_t arrays_leaked = 0;
+    ArrayCounts counts = {};
 };
 
 // The array an expression stands for: one of its own, or one that a
@@ -68,8 +67,7 @@ using PluginCall = std::function<standin::CallOutcome(const std::string& name, i
 struct Outputs {
     std::vector<standin::ArrayPtr> arrays;
     bool from_call = false;
-    size_t arrays_created = 0;
-    size_t arrays_leaked = 0;
+    ArrayCounts counts = {};
 };
 
 // Recognises and runs every call: a plug-in call, at the top of a statement
@@ -88,6 +86,10 @@ public:
     // same name hides).
     static bool is_own_function(const std::string& name);
 
+    // v as class `to`, by the host's rules (the casts double(x), int8(x),
+    // ...). Throws EvalError, at `at`.
+    Value convert(Value v, mxClassID to, size_t at);
+
 private:
     const Variables& vars_;
     PluginCall call_;
@@ -100,26 +102,12 @@ private:
         throw EvalError(message, at, identifier);
     }
 
-    // A call of one of mexhost's own functions (builtins.cpp): its name, its
-    // place, its inputs made and where each of them is.
-    struct BuiltinCall {
-        const std::string& name;
-        size_t at;
-        std::vector<Value>& args;
-        std::vector<size_t>& places;
-    };
-    struct Builtin {
-        const char* name;
-        Value (*run)(Evaluator& ev, BuiltinCall& call);
-        bool gives_value = true;  // false: a statement of its own, with no output (writematrix)
-    };
-    static const Builtin* builtin(const std::string& name);
-
     Value named(const Expr& e);
     bool is_plugin_call(const Expr& e) const;
     standin::CallOutcome plugin_call(const Expr& e, int nlhs);
     template <class F>
     auto guarded(F&& f) -> decltype(f());
+    void inputs(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places);
     Value own_function(const Expr& e, std::vector<Value>& args, std::vector<size_t>& places);
     Value subscripted(const Expr& e, const mxArray* v);
     Value matrix(const Expr& e);
@@ -130,16 +118,8 @@ private:
     Value concatenate(std::vector<Value>& parts, std::vector<size_t>& places, bool horizontal);
     Value arithmetic(char op, Value a, Value b, size_t at);
     Value negate(Value v, size_t at);
-    Value convert(Value v, mxClassID to, size_t at);
     Value to_double_class(const mxArray* a);
     void check_operand(const mxArray* a, const char* what, size_t at);
-    size_t dimension(const mxArray* v, size_t at, const std::string& fn);
-    void dimensions(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at, size_t& m,
-                    size_t& n, mxClassID* cls);
-    Value complex_value(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
-    std::string file_name(std::vector<Value>& args, std::vector<size_t>& places, const std::string& fn, size_t at);
-    ReadOptions read_options(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
-    void write_matrix(std::vector<Value>& args, std::vector<size_t>& places, size_t at);
 };
 
 }  // namespace mexhost

@@ -2,7 +2,9 @@
 // them starts. It makes no value; the evaluator does.
 #include "syntax.h"
 
-#include "number.h"
+#include <optional>
+
+#include "lexer.h"
 #include "utf8.h"
 
 namespace mexhost {
@@ -23,254 +25,7 @@ void line_and_column(const std::string& text, size_t offset, size_t& line, size_
 
 namespace {
 
-const char* const KEYWORDS[] = {"break", "case", "catch", "classdef", "continue", "else", "elseif",
-                                "end", "for", "function", "global", "if", "otherwise", "parfor",
-                                "persistent", "return", "spmd", "switch", "try", "while"};
-
-bool is_keyword(const std::string& id)
-{
-    for (const char* k : KEYWORDS)
-        if (id == k) return true;
-    return false;
-}
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-// After a '.': the rest of an element-wise operator (".*", "./", ".\\", ".^").
-bool is_dot_operator(char c) { return c == '*' || c == '/' || c == '\\' || c == '^'; }
-
-// The operator of the host language that starts at `at` and that mexhost
-// does not have, or "" (longest first: "==" before "=", ".*" before ".").
-std::string missing_operator(const std::string& s, size_t at)
-{
-    static const char* const OPERATORS[] = {".*", "./", ".\\", ".^", "==", "~=", "<=", ">=", "&&", "||",
-                                            "*",  "/",  "\\",  "^",  "<",  ">",  "&",  "|",  "~"};
-    for (const char* op : OPERATORS)
-        if (s.compare(at, std::char_traits<char>::length(op), op) == 0) return op;
-    return "";
-}
-
 using Kind = Expr::Kind;
-
-enum class Tok {
-    End, Newline, Comma, Semicolon,
-    Number, Imaginary, Text, Name,
-    LParen, RParen, LBracket, RBracket, LBrace, RBrace,
-    Plus, Minus, Colon, Assign, Tilde, Transpose, DotTranspose,
-    Bad,    // a number or character string that is malformed: message, error_at
-    Other,  // any other character ("==" as one token)
-};
-
-struct Token {
-    Tok kind = Tok::End;
-    size_t at = 0;             // its first byte
-    bool blank = false;        // blanks, a comment or a continuation before it
-    bool in_brackets = false;  // directly inside [] or {}, where blanks separate elements
-    bool blank_after = false;  // '+' and '-': a blank or a line break right after it
-    bool alone = false;        // ':' with only blanks and line breaks before a ',' or ')'
-    double number = 0;
-    std::string name;
-    std::vector<uint16_t> text;
-    std::string message;
-    size_t error_at = 0;
-};
-
-// The tokens of a text, one at a time, with the state that decides what a
-// character means where it stands: which brackets are open (inside [] and
-// {} blanks separate elements) and whether a value has just ended (then
-// "'" is a transpose, else the start of a character string). A line break
-// is a token of its own everywhere.
-class Lexer {
-public:
-    Lexer(const std::string& text, size_t start) : s_(&text), p_(start) {}
-
-    const Token& peek()
-    {
-        if (!ahead_) {
-            token_ = lex();
-            ahead_ = true;
-        }
-        return token_;
-    }
-    Token next()
-    {
-        peek();
-        ahead_ = false;
-        return std::move(token_);
-    }
-
-private:
-    const std::string* s_;
-    size_t p_;
-    std::vector<bool> brackets_;  // one entry per open bracket: true for [] and {}
-    bool after_value_ = false;
-    bool ahead_ = false;
-    Token token_;
-
-    char at(size_t i) const { return i < s_->size() ? (*s_)[i] : '\0'; }
-    char ch(size_t k = 0) const { return at(p_ + k); }
-
-    // Skips blanks, '%' comments and "..." continuations (with their line
-    // break). Returns whether anything was skipped.
-    bool skip_blanks()
-    {
-        const size_t start = p_;
-        for (;;) {
-            const char c = ch();
-            if (is_blank(c)) {
-                ++p_;
-            } else if (c == '%' || (c == '.' && ch(1) == '.' && ch(2) == '.')) {
-                while (p_ < s_->size() && (*s_)[p_] != '\n') ++p_;
-                if (c == '.' && p_ < s_->size()) ++p_;
-            } else {
-                break;
-            }
-        }
-        return p_ != start;
-    }
-
-    Token lex()
-    {
-        Token t;
-        t.blank = skip_blanks();
-        t.at = p_;
-        t.in_brackets = !brackets_.empty() && brackets_.back();
-        const bool after_value = after_value_;
-        after_value_ = false;
-        const char c = ch();
-        if (p_ >= s_->size()) return t;
-        auto one = [&](Tok k) {
-            t.kind = k;
-            ++p_;
-            return t;
-        };
-        auto closing = [&](Tok k) {
-            if (!brackets_.empty()) brackets_.pop_back();
-            after_value_ = true;
-            return one(k);
-        };
-        switch (c) {
-        case '\n': return one(Tok::Newline);
-        case ',': return one(Tok::Comma);
-        case ';': return one(Tok::Semicolon);
-        case '~': return one(Tok::Tilde);
-        case '(': brackets_.push_back(false); return one(Tok::LParen);
-        case '[': brackets_.push_back(true); return one(Tok::LBracket);
-        case '{': brackets_.push_back(true); return one(Tok::LBrace);
-        case ')': return closing(Tok::RParen);
-        case ']': return closing(Tok::RBracket);
-        case '}': return closing(Tok::RBrace);
-        case '+':
-        case '-':
-            t.blank_after = is_blank(ch(1)) || ch(1) == '\n';
-            return one(c == '+' ? Tok::Plus : Tok::Minus);
-        case ':': {
-            size_t q = p_ + 1;
-            while (q < s_->size() && (is_blank((*s_)[q]) || (*s_)[q] == '\n')) ++q;
-            t.alone = at(q) == ',' || at(q) == ')';
-            return one(Tok::Colon);
-        }
-        case '=':
-            if (ch(1) == '=') {
-                ++p_;
-                return one(Tok::Other);
-            }
-            return one(Tok::Assign);
-        case '\'':
-            if (after_value && !t.blank) {
-                after_value_ = true;
-                return one(Tok::Transpose);
-            }
-            after_value_ = true;
-            return char_literal(t);
-        default: break;
-        }
-        if (c == '.' && ch(1) == '\'') {
-            after_value_ = true;
-            t.kind = Tok::DotTranspose;
-            p_ += 2;
-            return t;
-        }
-        if (is_digit(c) || (c == '.' && is_digit(ch(1)))) {
-            after_value_ = true;
-            return number(t);
-        }
-        if (is_letter(c)) {
-            after_value_ = true;
-            t.kind = Tok::Name;
-            while (is_ident_char(ch())) ++p_;
-            t.name = s_->substr(t.at, p_ - t.at);
-            return t;
-        }
-        return one(Tok::Other);
-    }
-
-    Token bad(Token& t, size_t at, const char* message)
-    {
-        t.kind = Tok::Bad;
-        t.error_at = at;
-        t.message = message;
-        return t;
-    }
-
-    Token number(Token& t)
-    {
-        while (is_digit(ch())) ++p_;
-        // "2.*x" is 2 .* x, as the host reads it.
-        if (ch() == '.' && ch(1) != '\'' && !is_dot_operator(ch(1))) {
-            ++p_;
-            while (is_digit(ch())) ++p_;
-        }
-        if (ch() == 'e' || ch() == 'E') {
-            size_t k = 1;
-            if (ch(k) == '+' || ch(k) == '-') ++k;
-            if (!is_digit(ch(k))) return bad(t, p_, "malformed number: expected digits of the exponent");
-            p_ += k;
-            while (is_digit(ch())) ++p_;
-        }
-        if (!decimal_value(s_->substr(t.at, p_ - t.at), t.number)) return bad(t, t.at, "malformed number");
-        t.kind = Tok::Number;
-        const char u = ch();
-        if ((u == 'i' || u == 'j' || u == 'I' || u == 'J') && !is_ident_char(ch(1))) {
-            t.kind = Tok::Imaginary;
-            ++p_;
-        }
-        if (is_ident_char(ch()) || (ch() == '.' && ch(1) != '\'' && !is_dot_operator(ch(1))))
-            return bad(t, p_, "unexpected character after a number");
-        return t;
-    }
-
-    Token char_literal(Token& t)
-    {
-        ++p_;
-        for (;;) {
-            if (p_ >= s_->size() || (*s_)[p_] == '\n') return bad(t, t.at, "unterminated character string");
-            if ((*s_)[p_] == '\'') {
-                if (ch(1) == '\'') {
-                    t.text.push_back('\'');
-                    p_ += 2;
-                    continue;
-                }
-                ++p_;
-                break;
-            }
-            uint32_t cp;
-            const size_t len = decode_utf8(*s_, p_, cp);
-            if (len == 0) return bad(t, p_, "invalid UTF-8 in a character string");
-            if (cp >= 0x10000) {
-                t.text.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-                t.text.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else {
-                t.text.push_back(static_cast<uint16_t>(cp));
-            }
-            p_ += len;
-        }
-        t.kind = Tok::Text;
-        return t;
-    }
-};
 
 // What can start an element after a blank inside brackets: a value, or what
 // the value rule refuses with its own message.
@@ -286,11 +41,175 @@ bool starts_value(const Token& t, const std::string& s)
     }
 }
 
+// The operator mexhost does not have at token t, or "". Where a value is
+// to start only '~' (not) is one: "1 + * 2" lacks a value.
+std::string operator_at(const std::string& s, const Token& t, bool value_place)
+{
+    const std::string op = t.kind == Tok::Other || t.kind == Tok::Tilde ? missing_operator(s, t.at) : "";
+    return value_place && op != "~" ? "" : op;
+}
+
+// The message of a fault at token t: when t is an operator mexhost does not
+// have, one that names it rather than the token the grammar wanted there.
+std::string fault_text(const std::string& s, const Token& t, const std::string& message, bool value_place)
+{
+    const std::string op = operator_at(s, t, value_place);
+    if (op.empty()) return message;
+    return "mexhost has no operator '" + op + "': its only operators are +, -, : and the transposes ' and .'";
+}
+
+// At a '[' that starts a statement: whether it is an output list or a
+// matrix, from the tokens after it as the reader lexes them, and what the
+// list reading gives, its names or its fault. The tokens are read once, as
+// a matrix; this decides which of the two readings the statement has and
+// so which fault a faulty one reports.
+//
+// An output list when the matching ']' is followed by '=', or when an '='
+// stands in the brackets themselves (a list with a fault in it); a matrix
+// otherwise. Brackets that hold only names and '~' are a list with its '='
+// missing, reported as such, when a matrix could not stand there either: a
+// '~' in them, or no operator and no end of statement after the ']', or a
+// comma where a name belongs.
+class ListOrMatrix {
+public:
+    explicit ListOrMatrix(const std::string& text) : s_(text) {}
+
+    // Each token after the '[', in order, until settled().
+    void see(const Token& t)
+    {
+        if (!decided_) decide(t);
+        if (list_ != Reading::Done && list_ != Reading::Failed) read_list(t);
+    }
+    // Both known: which reading, and, for a list, its names or its fault.
+    bool settled() const { return decided_ && (!is_list_ || list_ == Reading::Done || list_ == Reading::Failed); }
+    bool is_list() const { return is_list_; }
+    bool list_failed() const { return list_ == Reading::Failed; }
+    size_t fault_at() const { return fault_at_; }
+    const std::string& fault() const { return fault_; }
+    std::vector<std::string>& outputs() { return outputs_; }
+
+private:
+    const std::string& s_;
+
+    // The decision. names_only: nothing but names, '~' and ',' so far; a
+    // comma where a name should be (",," or a leading one) fails a list and
+    // a matrix alike at that comma, and the list's message is the one given.
+    bool decided_ = false, is_list_ = false;
+    size_t depth_ = 1;
+    bool closed_ = false;  // the matching ']' seen: the token after it decides
+    bool names_only_ = true, element_last_ = false, tilde_ = false, stray_comma_ = false;
+
+    // The list reading: "[a, ~, b]" up to and with the '=' after it.
+    enum class Reading { Element, AfterElement, AfterClose, Done, Failed };
+    Reading list_ = Reading::Element;
+    std::vector<std::string> outputs_;
+    size_t fault_at_ = 0;
+    std::string fault_;
+
+    void settle(bool list)
+    {
+        decided_ = true;
+        is_list_ = list;
+    }
+
+    void decide(const Token& t)
+    {
+        if (closed_) {
+            if (t.kind == Tok::Assign) return settle(true);
+            if (!names_only_) return settle(false);
+            if (tilde_ || stray_comma_) return settle(true);
+            switch (t.kind) {
+            case Tok::End: case Tok::Newline: case Tok::Comma: case Tok::Semicolon:
+            case Tok::Plus: case Tok::Minus: case Tok::Colon: case Tok::Transpose: case Tok::DotTranspose:
+                return settle(false);
+            default:
+                return settle(true);
+            }
+        }
+        if (depth_ == 1 && names_only_) {
+            switch (t.kind) {
+            case Tok::Name: case Tok::Tilde:
+                element_last_ = true;
+                tilde_ = tilde_ || t.kind == Tok::Tilde;
+                break;
+            case Tok::Comma:
+                stray_comma_ = stray_comma_ || !element_last_;
+                element_last_ = false;
+                break;
+            case Tok::RBracket:
+                names_only_ = element_last_;  // "[a,]" and "[]" fail a list at the ']'
+                break;
+            // Where a matrix fails at the same token as the list, the list's
+            // message is the one given: "[a, b", "[a $", "[a 'x".
+            case Tok::End: case Tok::Other: case Tok::RParen: case Tok::RBrace:
+                return settle(true);
+            case Tok::Bad:
+                return settle(t.error_at == t.at);
+            default:
+                names_only_ = false;
+                break;
+            }
+        }
+        switch (t.kind) {
+        case Tok::End: case Tok::Bad: return settle(false);
+        case Tok::LParen: case Tok::LBracket: case Tok::LBrace: ++depth_; break;
+        case Tok::RParen: case Tok::RBracket: case Tok::RBrace:
+            if (--depth_ == 0) closed_ = true;
+            break;
+        case Tok::Assign:
+            if (depth_ == 1) settle(true);
+            break;
+        default: break;
+        }
+    }
+
+    void list_fault(const Token& t, const std::string& message)
+    {
+        list_ = Reading::Failed;
+        fault_at_ = t.at;
+        fault_ = message;
+    }
+
+    void read_list(const Token& t)
+    {
+        switch (list_) {
+        case Reading::AfterElement:
+            if (t.kind == Tok::RBracket) {
+                list_ = Reading::AfterClose;
+                return;
+            }
+            if (t.kind == Tok::Comma) {
+                list_ = Reading::Element;
+                return;
+            }
+            if (!t.blank) return list_fault(t, fault_text(s_, t, "expected ',' or ']'", false));
+            [[fallthrough]];  // a blank separates the names
+        case Reading::Element:
+            if (t.kind == Tok::Tilde) {
+                outputs_.push_back("~");
+            } else if (t.kind != Tok::Name) {
+                return list_fault(t, "expected an output name");
+            } else if (is_keyword(t.name)) {
+                return list_fault(t, "'" + t.name + "' is a keyword, not a name");
+            } else {
+                outputs_.push_back(t.name);
+            }
+            list_ = Reading::AfterElement;
+            return;
+        case Reading::AfterClose:
+            if (t.kind != Tok::Assign) return list_fault(t, fault_text(s_, t, "expected '='", false));
+            list_ = Reading::Done;
+            return;
+        default: return;
+        }
+    }
+};
+
 // A recursive-descent reader over the tokens with one token of lookahead.
 class Reader {
 public:
     explicit Reader(const std::string& text)
-        : s_(text), lex_(text, text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0)  // past a byte order mark
+        : s_(text), lex_(text, utf8_mark_length(text))  // past a byte order mark
     {
     }
 
@@ -303,22 +222,10 @@ public:
         throw e;
     }
 
-    // The operator mexhost does not have at token t, or "". Where a value
-    // is to start only '~' (not) is one: "1 + * 2" lacks a value.
-    std::string operator_at(const Token& t, bool value_place) const
-    {
-        const std::string op = t.kind == Tok::Other || t.kind == Tok::Tilde ? missing_operator(s_, t.at) : "";
-        return value_place && op != "~" ? "" : op;
-    }
-
-    // A fault at token t: when t is an operator mexhost does not have, the
-    // message names it rather than the token the grammar wanted there.
+    // A fault at token t, with the message fault_text gives.
     [[noreturn]] void fail_at(const Token& t, const std::string& message, bool value_place = false) const
     {
-        const std::string op = operator_at(t, value_place);
-        if (!op.empty())
-            fail(t.at, "mexhost has no operator '" + op + "': its only operators are +, -, : and the transposes ' and .'");
-        fail(t.at, message);
+        fail(t.at, fault_text(s_, t, message, value_place));
     }
 
 private:
@@ -332,8 +239,20 @@ private:
 
     friend class NestingGuard;
 
-    const Token& peek() { return lex_.peek(); }
-    Token next() { return lex_.next(); }
+    ListOrMatrix* watch_ = nullptr;  // sees each token as it is lexed, while set
+
+    const Token& peek()
+    {
+        const bool fresh = !lex_.ahead();
+        const Token& t = lex_.peek();
+        if (fresh && watch_) watch_->see(t);
+        return t;
+    }
+    Token next()
+    {
+        peek();
+        return lex_.next();
+    }
     bool at(Tok k) { return peek().kind == k; }
 
     std::string name(const char* what)
@@ -344,8 +263,7 @@ private:
         return next().name;
     }
 
-    bool output_list_ahead();
-    std::vector<std::string> output_list();
+    void bracketed_statement(Statement& st);
     void statement_end(Statement& st);
     Statement statement();
     std::vector<Expr> arguments();
@@ -372,99 +290,33 @@ private:
     int& depth_;
 };
 
-// At a '[' that starts a statement: an output list when the matching ']' is
-// followed by '=', or when an '=' stands in the brackets themselves (a list
-// with a fault in it); a matrix otherwise. Brackets that hold only names and
-// '~' are a list with its '=' missing, reported as such, when a matrix could
-// not stand there either: a '~' in them, or no operator and no end of
-// statement after the ']', or a comma where a name belongs.
-bool Reader::output_list_ahead()
+// A statement that starts with '[': a matrix, or an output list and the
+// value it is given. The tokens are read once, as a matrix, while the watch
+// decides which the statement is; a matrix that fails before the decision
+// is known leaves the watch to read on from where it failed.
+void Reader::bracketed_statement(Statement& st)
 {
-    Lexer scan = lex_;
-    scan.next();  // '['
-    size_t depth = 1;
-    // names_only: nothing but names, '~' and ',' so far; a comma where a
-    // name should be (",," or a leading one) fails a list and a matrix alike
-    // at that comma, and the list's message is the one given.
-    bool names_only = true, element_last = false, tilde = false, stray_comma = false;
-    for (;;) {
-        const Token t = scan.next();
-        if (depth == 1 && names_only) {
-            switch (t.kind) {
-            case Tok::Name: case Tok::Tilde:
-                element_last = true;
-                tilde = tilde || t.kind == Tok::Tilde;
-                break;
-            case Tok::Comma:
-                stray_comma = stray_comma || !element_last;
-                element_last = false;
-                break;
-            case Tok::RBracket:
-                names_only = element_last;  // "[a,]" and "[]" fail a list at the ']'
-                break;
-            // Where a matrix fails at the same token as the list, the list's
-            // message is the one given: "[a, b", "[a $", "[a 'x".
-            case Tok::End: case Tok::Other: case Tok::RParen: case Tok::RBrace:
-                return true;
-            case Tok::Bad:
-                return t.error_at == t.at;
-            default:
-                names_only = false;
-                break;
-            }
-        }
-        switch (t.kind) {
-        case Tok::End: case Tok::Bad: return false;
-        case Tok::LParen: case Tok::LBracket: case Tok::LBrace: ++depth; break;
-        case Tok::RParen: case Tok::RBracket: case Tok::RBrace:
-            if (--depth == 0) {
-                const Tok after = scan.peek().kind;
-                if (after == Tok::Assign) return true;
-                if (!names_only) return false;
-                if (tilde || stray_comma) return true;
-                switch (after) {
-                case Tok::End: case Tok::Newline: case Tok::Comma: case Tok::Semicolon:
-                case Tok::Plus: case Tok::Minus: case Tok::Colon: case Tok::Transpose: case Tok::DotTranspose:
-                    return false;
-                default:
-                    return true;
-                }
-            }
-            break;
-        case Tok::Assign:
-            if (depth == 1) return true;
-            break;
-        default: break;
-        }
+    ListOrMatrix watch(s_);
+    watch_ = &watch;
+    std::optional<SyntaxError> matrix_fault;
+    try {
+        st.value = expression();
+    } catch (const SyntaxError& e) {
+        matrix_fault = e;
     }
-}
-
-// "[a, ~, b]" up to and with the '=' after it.
-std::vector<std::string> Reader::output_list()
-{
-    std::vector<std::string> outputs;
-    next();  // '['
-    bool first = true;
-    for (;;) {
-        if (!first && at(Tok::RBracket)) {
-            next();
-            break;
-        }
-        if (!first) {
-            if (at(Tok::Comma)) next();
-            else if (!peek().blank) fail_at(peek(), "expected ',' or ']'");
-        }
-        if (at(Tok::Tilde)) {
-            next();
-            outputs.push_back("~");
-        } else {
-            outputs.push_back(name("an output name"));
-        }
-        first = false;
+    while (!watch.settled()) {
+        if (lex_.ahead()) next();
+        peek();
     }
-    if (!at(Tok::Assign)) fail_at(peek(), "expected '='");
-    next();
-    return outputs;
+    watch_ = nullptr;
+    if (!watch.is_list()) {
+        if (matrix_fault) throw *matrix_fault;
+        return;
+    }
+    if (watch.list_failed()) fail(watch.fault_at(), watch.fault());
+    st.outputs = std::move(watch.outputs());
+    next();  // '='
+    st.value = expression();
 }
 
 // After a statement: its end, a separator, and whether ';' keeps it quiet.
@@ -484,9 +336,8 @@ Statement Reader::statement()
 {
     Statement st;
     st.at = peek().at;
-    if (at(Tok::LBracket) && output_list_ahead()) {
-        st.outputs = output_list();
-        st.value = expression();
+    if (at(Tok::LBracket)) {
+        bracketed_statement(st);
     } else if (at(Tok::Name)) {
         const std::string id = name("a name");
         Token lead;
@@ -729,7 +580,7 @@ std::vector<std::vector<Expr>> Reader::rows(Tok close, const char* message)
             continue;
         }
         // "[1 .* 2]" is one element in the host, an operator here.
-        if (after_element && (!t.blank || !starts_value(t, s_) || !operator_at(t, false).empty())) fail_at(t, message);
+        if (after_element && (!t.blank || !starts_value(t, s_) || !operator_at(s_, t, false).empty())) fail_at(t, message);
         Expr e = expression();
         double v;
         if (fold && literal_number(e, v)) {

@@ -28,8 +28,7 @@ void Session::report(const Source& source, const Report& r)
     Sink out(out_);
     if (!r.error) {
         if (options_.json) {
-            const ArrayCounts counts{r.arrays_created, r.arrays_leaked};
-            json_outputs(out, r.values, r.counted ? &counts : nullptr);
+            json_outputs(out, r.values, r.counted ? &r.counts : nullptr);
             out.put('\n');
             return;
         }
@@ -40,8 +39,7 @@ void Session::report(const Source& source, const Report& r)
     const EvalError& e = *r.error;
     const bool call = !e.function.empty();
     if (options_.json) {
-        const ArrayCounts counts{e.arrays_created, e.arrays_leaked};
-        json_error(out, e.message, e.identifier, call ? &counts : nullptr);
+        json_error(out, e.message, e.identifier, call ? &e.counts : nullptr);
         out.put('\n');
     }
     out.flush();
@@ -85,8 +83,7 @@ void Session::statement(const Source& source, const Statement& st)
         Report r{names, {}};
         for (const standin::ArrayPtr& a : made.arrays) r.values.push_back(a.get());
         r.counted = made.from_call;
-        r.arrays_created = made.arrays_created;
-        r.arrays_leaked = made.arrays_leaked;
+        r.counts = made.counts;
         report(source, r);
     }
     // A bare call that returned nothing leaves ans as it was.

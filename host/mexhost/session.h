@@ -50,8 +50,7 @@ private:
         std::vector<const mxArray*> values;
         const EvalError* error = nullptr;
         bool counted = false;
-        size_t arrays_created = 0;
-        size_t arrays_leaked = 0;
+        ArrayCounts counts = {};
     };
 
     standin::Loader& loader_;

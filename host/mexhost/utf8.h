@@ -1,5 +1,6 @@
 // UTF-8 as the host's 16-bit character units need it: encoding a code point,
-// decoding one sequence strictly, and char data to UTF-8 text.
+// decoding one sequence strictly, and char data to UTF-8 text; the byte
+// order marks of a text, and UTF-16 text to UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -92,6 +93,44 @@ inline void append_units(std::string& out, const uint16_t* units, size_t count, 
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
         append_utf8(out, u);
     }
+}
+
+// The length of the UTF-8 byte order mark at the start of s, or 0: the
+// text proper starts past it.
+inline size_t utf8_mark_length(std::string_view s) { return s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
+// The byte order of UTF-16 text that starts with its byte order mark.
+enum class Utf16Order { None, Little, Big };
+
+inline Utf16Order utf16_order(std::string_view s)
+{
+    if (s.substr(0, 2) == "\xFF\xFE") return Utf16Order::Little;
+    if (s.substr(0, 2) == "\xFE\xFF") return Utf16Order::Big;
+    return Utf16Order::None;
+}
+
+// UTF-16 text past its byte order mark (an odd last byte ignored) as UTF-8.
+// False when a surrogate is not one of a pair.
+inline bool utf16_to_utf8(std::string_view s, Utf16Order order, std::string& out)
+{
+    const bool le = order == Utf16Order::Little;
+    out.clear();
+    out.reserve(s.size() / 2);
+    for (size_t i = 2; i + 1 < s.size(); i += 2) {
+        const unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        uint32_t cp = le ? a | (b << 8) : (a << 8) | b;
+        if (cp >= 0xD800 && cp < 0xE000) {
+            const bool pair = cp < 0xDC00 && i + 3 < s.size();
+            const unsigned char c = pair ? static_cast<unsigned char>(s[i + 2]) : 0;
+            const unsigned char d = pair ? static_cast<unsigned char>(s[i + 3]) : 0;
+            const uint32_t low = le ? c | (d << 8) : (c << 8) | d;
+            if (!pair || low < 0xDC00 || low >= 0xE000) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        append_utf8(out, cp);
+    }
+    return true;
 }
 
 }  // namespace mexhost

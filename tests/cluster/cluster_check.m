@@ -85,6 +85,22 @@ end
 for k = 1:3
     check_servers_clean(cs{k}, 2);
 end
+% What a server runs is fixed text; the call's values go to it as values:
+% the toolbox in a folder whose name holds a quote, a semicolon and a
+% parenthesis works alike, and that folder leaves the servers' path again.
+odd = fullfile(work, 'numtbx''s; toolbox (copy)');
+copyfile(toolbox, odd);
+system(sprintf('chmod -R a+rX "%s"', odd));
+addpath(odd);
+[R, Z, T, P] = pairstatsTiled(X, df, 'Cluster', cs, 'Tile', 1000);
+check(strcmp(fileparts(which('pairstats')), odd) && same_bits({R, Z, T, P}, {R0, Z0, T0, P0}), ...
+      ['three servers, the toolbox in the folder ' odd]);
+S = pairstatsTiled(X, df, 'Alpha', 1e-3, 'Cluster', cs, 'Tile', 1000);
+check(same_pairs(S, R0, P0, triu(P0 <= 1e-3, 1)), 'three servers, that folder, Alpha 1e-3');
+for k = 1:3
+    check_servers_clean(cs{k}, 2, odd);
+end
+rmpath(odd);
 for k = 1:3
     sclose(cs{k});
 end
@@ -194,13 +210,17 @@ status = double(failed > 0 || passed == 0);
         fflush(stdout);
     end
 
-    function check_servers_clean(conns, where)
+    function check_servers_clean(conns, where, folder)
         % Nothing of a call stays on a server: no variable of it, not the
-        % toolbox folder on the path.
+        % toolbox folder (or folder) on the path.
+        if nargin < 3
+            folder = toolbox;
+        end
         info = network_get_info(conns);
         for k = where
-            reval(['psend({who(), any(strcmp(strsplit(path(), pathsep()), ''' toolbox ''')), ' ...
-                   'getenv(''HOSTNAME'')}, sockets(1));'], conns(k));
+            reval(['check_folder__ = precv(sockets(1)); psend({setdiff(who(), {''check_folder__''}), ' ...
+                   'any(strcmp(strsplit(path(), pathsep()), check_folder__))}, sockets(1)); clear check_folder__;'], conns(k));
+            psend(folder, conns(k));
             left = precv(conns(k));
             names = left{1};
             ours = names(strncmp(names, 'numtbx_', 7));

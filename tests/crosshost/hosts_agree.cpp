@@ -1,7 +1,9 @@
 // The three hosts give the same bits: random calls of every numeric plug-in
 // go to the stand-in host (mexhost --json), to the Windows build under wine
 // (mexhost.exe --json) and to Octave (eval_calls.m), and every output of
-// every call must be the same bit pattern on all three.
+// every call must be the same bit pattern on all three. Every plug-in of the
+// toolbox's list (NUMTBX_FUNCTION_LIST) that a caller reaches must be among
+// the calls: one without them fails the run.
 //
 // usage: hosts_agree CALLS_PER_PLUGIN MEXHOST TOOLBOX WINE MEXHOST_EXE
 //                    WIN_TOOLBOX OCTAVE_CLI OCTAVE_TOOLBOX SCRIPT_DIR WORK_DIR
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "case_table.h"
+#include "function_list.h"
 #include "program.h"
 
 namespace {
@@ -192,6 +195,16 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<Call> calls = make_calls(std::atoi(argv[1]));
+    bool uncovered = false;
+    for (const std::string& name : support::toolbox_names(support::toolbox_functions(NUMTBX_FUNCTION_LIST), "plugin")) {
+        bool called = false;
+        for (const Call& c : calls) called = called || c.text.rfind(name + "(", 0) == 0;
+        if (!called) {
+            std::fprintf(stderr, "no random calls of the plug-in %s: give it some in make_calls\n", name.c_str());
+            uncovered = true;
+        }
+    }
+    if (uncovered) return 1;
     std::vector<std::string> linux_out, win_out, octave_out;
     if (!via_mexhost({argv[2], "--path", argv[3], "--json"}, calls, linux_out) ||
         !via_mexhost({argv[4], argv[5], "--path", std::string("Z:") + argv[6], "--json"}, calls, win_out)) {

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "function_list.h"
 #include "session.h"
 #include "syntax.h"
 
@@ -42,7 +43,17 @@ const char* const NAMES[] = {"a", "b", "v", "x", "ans"};
 const char* const OWN[] = {"zeros", "ones", "true", "false", "cell", "complex", "sparse", "numel", "size", "double",
                            "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "int64", "uint64",
                            "logical", "NaN", "Inf", "pi", "eps", "i"};
-const char* const PLUGINS[] = {"pairstat", "tailt", "lanczoslog", "frontfactor", "contfrac", "rsignif", "bitrevOrder"};
+// Every plug-in of the toolbox, the private ones among them.
+const std::vector<std::string>& plugins()
+{
+    static const std::vector<std::string> names = [] {
+        const std::vector<support::ToolboxFunction> list = support::toolbox_functions(NUMTBX_FUNCTION_LIST);
+        std::vector<std::string> all = support::toolbox_names(list, "plugin");
+        for (const std::string& name : support::toolbox_names(list, "private")) all.push_back(name);
+        return all;
+    }();
+    return names;
+}
 const char* const FILES[] = {"quoted.csv", "ragged.csv", "utf16.csv", "utf16_bare.csv", "nul.csv", "exponents.csv",
                              "wide.csv", "empty.csv", "header.csv", "crlf.csv", "semicolons.csv", "folder.csv",
                              "numbers.txt", "missing.csv", "unterminated.csv", "decimal.csv", "written.csv"};
@@ -123,7 +134,7 @@ private:
 
     std::string call(int depth)
     {
-        std::string s = std::string(pick_of(PLUGINS)) + "(";
+        std::string s = plugins()[pick(0, static_cast<int>(plugins().size()) - 1)] + "(";
         for (int n = pick(0, 3), j = 0; j < n; ++j) s += std::string(j ? ", " : "") + expr(depth - 1);
         return s + ")";
     }

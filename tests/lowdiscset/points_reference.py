@@ -22,6 +22,7 @@ from fractions import Fraction
 
 MASK = (1 << 64) - 1
 LIMIT = 1 << 53
+MAX_BASE = 3 << 19
 
 
 def splitmix64(state):
@@ -96,6 +97,29 @@ def resolved(b):
     while b ** (j + 1) <= LIMIT:
         j += 1
     return j
+
+
+def digit_count_edges():
+    """Bases on both sides of each change of resolved(b): for J = 3 ... 53 the
+    largest b with b^J <= 2^53 and the next one, and the nearest primes on
+    either side (the bases of the class); up to the largest base a plug-in
+    takes, 3 * 2^19 (J = 2 from 208064 on)."""
+    def is_prime(n):
+        return n >= 2 and all(n % c for c in range(2, int(n ** 0.5) + 1))
+    bases = {MAX_BASE}
+    for j in range(3, 54):
+        b = int(round(2 ** (53 / j)))
+        while (b + 1) ** j <= LIMIT:
+            b += 1
+        while b ** j > LIMIT:
+            b -= 1
+        below, above = b, b + 1
+        while not is_prime(below):
+            below -= 1
+        while not is_prime(above):
+            above += 1
+        bases |= {n for n in (below, b, b + 1, above) if 2 <= n <= MAX_BASE}
+    return sorted(bases)
 
 
 def point(i, b, perms):
@@ -177,13 +201,29 @@ def octave_main(octave, toolbox):
         make = f"lowdiscset({d}, '{kind}', {seed})" if kind == "scrambled" else f"lowdiscset({d}, '{kind}')"
         lines.append(f"X = points({make}, {n}, 'Offset', {first}); X = X(:, end-{cols - 1}:end);"
                      " h = cellstr(num2hex(X(:))); printf('%s ', h{:}); printf('\\n');")
+    # digitPermutations of a scrambled set: J rows for each base, and the
+    # refusal past the values one call makes, which names their count.
+    lines.append("c = digitPermutations(lowdiscset(60, 'scrambled', 3)); printf('rows %d\\n', cellfun('size', c, 1));")
+    lines.append("try, digitPermutations(lowdiscset(100000, 'scrambled', 1)); catch err, printf('refused %s\\n', err.message); end")
     out = subprocess.run([octave, "--no-gui", "--norc", "--quiet", "--eval", "\n".join(lines)],
                          capture_output=True, text=True)
     rows = [line.split() for line in out.stdout.splitlines() if line.strip()]
+    counts = [int(row[1]) for row in rows if row[0] == "rows"]
+    refusal = [line[len("refused "):] for line in out.stdout.splitlines() if line.startswith("refused ")]
+    rows = [row for row in rows if row[0] not in ("rows", "refused")]
     if out.returncode != 0 or len(rows) != len(cases):
         print(f"FAIL: Octave: {out.stdout[:1000]} {out.stderr[:1000]}")
         return 1
     failures = 0
+    if counts != [resolved(b) for b in first_primes(60)]:
+        print(f"FAIL Octave: digitPermutations of a scrambled set of 60 bases has {counts} rows")
+        failures += 1
+    values = sum(b * resolved(b) for b in first_primes(100000))
+    want = (f"The digit permutations of these 100000 bases hold {values:g} values, more than the 2^28 "
+            "(268435456) values of one scrambled set's permutations.")
+    if refusal != [want]:
+        print(f"FAIL Octave: digitPermutations of 100000 scrambled bases: {refusal} where {want!r}")
+        failures += 1
     for (kind, d, n, first, seed, cols), got in zip(cases, rows):
         bases = first_primes(d)
         want = []
@@ -194,7 +234,7 @@ def octave_main(octave, toolbox):
         if got != want:
             print(f"FAIL Octave {kind} d = {d}, n = {n}, offset {first}: values differ")
             failures += 1
-    print(f"lowdiscset reference in Octave: {len(cases)} sets, {failures} failed")
+    print(f"lowdiscset reference in Octave: {len(cases)} sets and 2 digit counts, {failures} failed")
     return 1 if failures else 0
 
 
@@ -231,6 +271,10 @@ def main():
              for bases, n, first, kind, seed in cases]
     orders = (([2, 3, 5, 7], 0), ([541], 2**53 - 1), ([4093, 4099], 3))  # Fisher-Yates, then Feistel above 4096
     calls += [f"scrambleOrder([{' '.join(map(str, bases))}], {seed})" for bases, seed in orders]
+    # One input: the values the permutations of the bases hold, b * J each,
+    # J at its edges, and a sum over bases.
+    counted = [[b] for b in digit_count_edges()] + [[2, 3, 5, 7, 1299709]]
+    calls += [f"scrambleOrder([{' '.join(map(str, bases))}])" for bases in counted]
     results = mexhost_json(mexhost, calls)
     for (bases, n, first, kind, seed), call, got in zip(cases, calls, results):
         if got["size"] != [n, len(bases)]:
@@ -248,7 +292,14 @@ def main():
             print(f"FAIL {call}: {len(bad)} values differ, first {bad[0]}")
             failures += 1
 
-    for (bases, seed), call, got in zip(orders, calls[len(cases):], results[len(cases):]):
+    first_count = len(cases) + len(orders)
+    for bases, call, got in zip(counted, calls[first_count:], results[first_count:]):
+        want = hexbits(float(sum(b * resolved(b) for b in bases)))
+        if got["size"] != [1, 1] or got["hex"] != [want]:
+            print(f"FAIL {call}: {got['hex']} where the permutations hold {sum(b * resolved(b) for b in bases)} values")
+            failures += 1
+
+    for (bases, seed), call, got in zip(orders, calls[len(cases):first_count], results[len(cases):first_count]):
         for j, (b, cell) in enumerate(zip(bases, got["cells"])):
             k = resolved(b)
             want = [scrambled_permutation(seed, j + 1, m, b) for m in range(k)]

@@ -324,6 +324,10 @@ TEST(ParseCall, FaultsAreReportedAtTheirColumn)
         {"[a,,b] f", 4, "expected an output name"},
         {"[a, b", 6, "expected ',' or ']'"},
         {"[a,] f", 6, "unexpected text"},
+        // the matrix reading fails first, at '$'; what follows the ']' says
+        // which reading's fault is the statement's
+        {"[a 1 $ ] = f", 4, "expected an output name"},
+        {"[a 1 $ ]", 6, "expected ']'"},
         {"f('\xc3\xa9', x)", 8, "unknown name 'x'"},
     };
     for (const Case& c : table) {

@@ -62,6 +62,7 @@ TEST(ScriptStatement, EachFormShowsWhatTheHostShows)
         // several outputs, and ~ for one not wanted
         {"[m, n] = size(zeros(2, 3))", "m =\n\n     2\n\nn =\n\n     3\n\n"},
         {"[~, n] = size(zeros(2, 3))", "n =\n\n     3\n\n"},
+        {"[~, ~, p] = size(zeros(2, 3))", "p =\n\n     1\n\n"},
         {"[a] = 5", "a =\n\n     5\n\n"},
         // one name twice: both are shown, the later stays
         {"[a, a] = size(zeros(2, 3)); a", "a =\n\n     3\n\n"},
@@ -293,6 +294,11 @@ TEST(ScriptError, EachFaultNamesItsPlaceAndEndsTheScript)
         {"v = zeros(end)", "t.m:1:11", "'end' stands only in a subscript"},
         {"v = numel(:)", "t.m:1:11", "':' alone"},
         {"[a, b] = numel(1)", "t.m:1:10", "Too many output arguments."},
+        // size gives several outputs for one input only, and refuses the
+        // rest before it makes an input
+        {"[a, b] = size(1, 1)", "t.m:1:10", "Too many output arguments."},
+        {"[a, b] = size(y, 1)", "t.m:1:10", "Too many output arguments."},
+        {"size = 1; [a, b] = size(1)", "t.m:1:20", "Too many output arguments."},
         {"v = sparse([1 0])'", "t.m:1:18", "sparse"},
         {"x = 1;\n\n  y = [x; 1 2]", "t.m:3:11", "not consistent"},
         {"v = numel(1, 2)", "t.m:1:5", "numel takes one input"},

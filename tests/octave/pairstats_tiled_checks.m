@@ -28,11 +28,16 @@ df = 198;
 [R0, Z0, T0, P0] = pairstats(X, df);
 [Ry, Zy, Ty, Py] = pairstats(X, Y, df);
 
-% In the calling process: any tiling gives the bits of one call.
-for tile = [300, 1, 7, 64, 299, 1000]
+% In the calling process: any tiling gives the bits of one call (a last
+% tile of one column with 299). A tile wider than X is one tile, the
+% whole call.
+for tile = [1, 7, 64, 150, 299]
     [R, Z, T, P, rec] = pairstatsTiled(X, df, 'Tile', tile);
-    check(same_bits({R, Z, T, P}, {R0, Z0, T0, P0}), sprintf('this process, Tile %d (%d tiles)', tile, rec.tiles));
+    check(same_bits({R, Z, T, P}, {R0, Z0, T0, P0}) && rec.tiles == ceil(300 / tile), ...
+          sprintf('this process, Tile %d (%d tiles)', tile, rec.tiles));
 end
+[R, ~, ~, ~, rec] = pairstatsTiled(X, df, 'Tile', 1000);
+check(rec.tiles == 1 && rec.tile == 300 && same_bits({R}, {R0}), 'this process, Tile 1000: one tile of 300 columns');
 [R, Z, T] = pairstatsTiled(X, Y, df, 'Tile', 8, 'Threads', 3);
 check(same_bits({R, Z, T}, {Ry, Zy, Ty}), 'this process, the form with Y, Tile 8, Threads 3');
 [R, Z, T, P] = pairstatsTiled(X, Y, df, 'Tile', 8);
@@ -41,7 +46,8 @@ check(same_bits({pairstatsTiled(X, df, 'Tile', 50)}, {R0}), 'this process, R alo
 x1 = X(:, 1);
 [r1, z1, t1] = pairstats(x1, df);
 [r, z, t] = pairstatsTiled(x1, df, 'Tile', 5);
-check(same_bits({r, z, t}, {r1, z1, t1}), 'K = 1');
+row = pairstat(x1, x1, df);
+check(same_bits({r, z, t}, {r1, z1, t1}) && same_bits({[r, z, t]}, {row}), 'K = 1: the row of pairstat');
 
 % Significant pairs: the pairs of the full P at or below alpha, in find's
 % order, r and p with the bits of the full call. Some pairs are made
@@ -90,7 +96,7 @@ H(rand(size(H)) < 0.05) = NaN;
 for rows = {'pairwise', 'complete'}
     [R1, Z1, T1, P1, N1] = pairstats(G, [], 'Rows', rows{1});
     [R2, Z2, T2, P2, N2] = pairstats(G, H, 'Rows', rows{1}, 'Tail', 'right');
-    for tile = [300, 1, 7, 64]
+    for tile = [1, 7, 64, 150]
         [R, Z, T, P, ~, N] = pairstatsTiled(G, 'Rows', rows{1}, 'Tile', tile);
         check(same_bits({R, Z, T, P, N}, {R1, Z1, T1, P1, N1}), sprintf('Rows %s, Tile %d', rows{1}, tile));
         [R, Z, T, P, ~, N] = pairstatsTiled(G, H, [], 'Rows', rows{1}, 'Tail', 'right', 'Tile', tile);
@@ -268,7 +274,7 @@ if ~have_parallel
 else
     % Worker counts and tilings.
     for workers = [1, 2, 3]
-        for tile = [0, 13, 300]
+        for tile = [0, 13, 150]
             options = {'Workers', workers};
             if tile > 0
                 options = [options, {'Tile', tile}]; %#ok<AGROW>

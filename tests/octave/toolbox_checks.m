@@ -9,7 +9,31 @@ checks = {@() help_of_plugins(cases_dir), @() help_of_bitrevOrder(cases_dir), @h
 end
 
 function names = public_functions()
-names = {'pairstat', 'pairstats', 'tailt', 'lanczoslog', 'frontfactor', 'contfrac', 'rsignif', 'ibeta', 'tprob'};
+names = listed({'plugin'});
+end
+
+function names = listed(kinds)
+% The names of the toolbox's functions of those kinds (plugin, private,
+% function, class), as the configure wrote them in the file that
+% NUMTBX_FUNCTION_LIST names: NAME, KIND, CATEGORY a line.
+persistent list
+if isempty(list)
+    file = getenv('NUMTBX_FUNCTION_LIST');
+    if isempty(file)
+        error('NUMTBX_FUNCTION_LIST names no list of the toolbox''s functions');
+    end
+    list = {};
+    for line = strsplit(fileread(file), sprintf('\n'))
+        columns = strsplit(regexprep(line{1}, '\r$', ''), sprintf('\t'));
+        if numel(columns) == 3 && line{1}(1) ~= '#'
+            list(end + 1, :) = columns; %#ok<AGROW>
+        end
+    end
+    if isempty(list)
+        error('%s lists no function', file);
+    end
+end
+names = list(ismember(list(:, 2), kinds), 1)';
 end
 
 function [ok, what] = help_of_plugins(cases_dir)
@@ -35,6 +59,8 @@ for name = public_functions()
             problems{end + 1} = sprintf('%s: help lacks %s', name, id{1}); %#ok<AGROW>
         end
     end
+    % pairstat and pairstats take a matrix or series and one DF; every
+    % other plug-in works element by element.
     if any(strcmp(name, {'pairstat', 'pairstats'}))
         if isempty(strfind(text, 'only its first element'))
             problems{end + 1} = [name ': help does not say that only the first DF is read']; %#ok<AGROW>
@@ -182,19 +208,16 @@ what = 'lookfor is a function of Octave here';
 if ~exist('OCTAVE_VERSION', 'builtin')
     return;
 end
-keywords = {'pairstat', 'Pearson'; 'tailt', 'Upper-tail probability'; 'lanczoslog', 'gamma function, Lanczos'; ...
-            'frontfactor', 'Front factor'; 'contfrac', 'Continued fraction of the regularized'; ...
-            'rsignif', 'Fisher''s z of a correlation coefficient'; 'pairstats', 'every pair of columns'; ...
-            'ibeta', 'Regularized incomplete beta function, elementwise'; ...
-            'tprob', 'Upper-tail probability of Student''s t distribution, elementwise'};
+% Each plug-in is found by the words of its H1 line after its name.
 missing = {};
-for k = 1:size(keywords, 1)
-    names = lookfor(keywords{k, 2});
-    if ~any(strcmp(names, keywords{k, 1}))
-        missing{end + 1} = keywords{k, 1}; %#ok<AGROW>
+for name = public_functions()
+    words = regexprep(strtrim(get_first_help_sentence(name{1}, 1000)), '^\S+\s+|\.$', '');
+    if ~any(strcmp(lookfor(words), name{1}))
+        missing{end + 1} = name{1}; %#ok<AGROW>
     end
 end
-% "lookfor correlation" finds every correlation function.
+% "lookfor correlation" finds the correlation functions (tailt, listed
+% among them in Contents.m, is a t tail).
 found = lookfor('correlation');
 for name = {'pairstat', 'pairstats', 'pairstatsTiled', 'rsignif'}
     if ~any(strcmp(found, name{1}))
@@ -202,7 +225,7 @@ for name = {'pairstat', 'pairstats', 'pairstatsTiled', 'rsignif'}
     end
 end
 % Each first sentence, which lookfor shows, is the H1 line alone.
-for name = [public_functions(), {'pairstatsTiled', 'bitrevOrder', 'radicalInverse', 'scrambleOrder'}]
+for name = listed({'plugin', 'function', 'private'})
     if any(get_first_help_sentence(name{1}, 1000) == sprintf('\n'))
         missing{end + 1} = ['one line: ' name{1}]; %#ok<AGROW>
     end
@@ -239,7 +262,32 @@ for name = {'pairstats', 'tailt'}
 end
 clear unpath;
 clear('pairstats', 'tailt');
-for name = {'bitrevOrder', 'radicalInverse', 'scrambleOrder'}
+% The class's private plug-ins, missing from a copy of its folder: each
+% method that needs one ends in its help file, which names the folder.
+mkdir(fullfile(place, 'class'));
+copy = fullfile(place, 'class', '@lowdiscset');
+copyfile(fileparts(which('lowdiscset')), copy);
+delete(fullfile(copy, 'private', ['*.' mexext]));
+addpath(fullfile(place, 'class'));
+unpath = onCleanup(@() rmpath(fullfile(place, 'class')));
+calls = {@() points(lowdiscset(2), 3), 'radicalInverse'; @() digitPermutations(lowdiscset(2, 'permuted')), 'bitrevOrder'
+         @() digitPermutations(lowdiscset(2, 'scrambled', 1)), 'scrambleOrder'};
+for k = 1:size(calls, 1)
+    name = calls{k, 2};
+    want = sprintf(['No %s.%s beside %s: this folder holds the plug-ins of another host. ' ...
+                    'Add the toolbox''s folder toolbox-octave to the path instead.'], name, mexext, fullfile(copy, 'private'));
+    try
+        calls{k, 1}();
+        problems{end + 1} = [name ' ran without its plug-in']; %#ok<AGROW>
+    catch err
+        if ~strcmp(err.identifier, ['numtbx:' name ':WrongHost']) || ~strcmp(err.message, want)
+            problems{end + 1} = [name ': ' err.identifier ' "' err.message '"']; %#ok<AGROW>
+        end
+    end
+end
+clear unpath;
+clear('lowdiscset', 'points', 'digitPermutations', 'radicalInverse', 'bitrevOrder', 'scrambleOrder', 'wrong_host');
+for name = listed({'private'})
     text = help(name{1});
     if ~strncmp(strtrim(text), upper(name{1}), numel(name{1}))
         problems{end + 1} = ['help ' name{1}]; %#ok<AGROW>

@@ -231,50 +231,76 @@ uint64_t allowed_ulps(const std::vector<Allowance>& list, const std::string& hos
     return 0;
 }
 
+std::vector<Allowance> allowances_without_case(const std::vector<Case>& cases, const std::vector<Allowance>& list)
+{
+    std::vector<Allowance> stale;
+    for (const Allowance& a : list) {
+        bool found = false;
+        for (const Case& c : cases) found = found || c.call == a.call;
+        if (!found) stale.push_back(a);
+    }
+    return stale;
+}
+
+std::vector<std::string> case_tables(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".tsv" && entry.path().filename() != ALLOWANCES)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<Case> load_cases(const std::string& dir)
 {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".tsv" && entry.path().filename() != ALLOWANCES) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-
     std::vector<Case> cases;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            Case c;
-            c.where = file.filename().string() + ":" + std::to_string(number);
-            std::vector<std::string> columns;
-            std::stringstream split(line);
-            for (std::string col; std::getline(split, col, '\t');) columns.push_back(col);
-            if (columns.size() < 2) throw std::runtime_error(c.where + ": expected CALL<TAB>EXPECT");
-            c.call = columns[0];
-            c.why = columns.size() > 2 ? columns[2] : "";
-            const std::string& expect = columns[1];
-            try {
-                if (expect.rfind("error: ", 0) == 0) {
-                    c.kind = Case::ERROR_TEXT;
-                    c.text = expect.substr(7);
-                } else if (expect.rfind("id: ", 0) == 0) {
-                    c.kind = Case::ERROR_ID;
-                    c.text = expect.substr(4);
-                    const size_t space = c.text.find(' ');
-                    if (space != std::string::npos) {
-                        c.message = c.text.substr(space + 1);
-                        c.text.resize(space);
-                    }
-                } else {
-                    Cursor cur{expect};
-                    while (cur.skip(), cur.i < expect.size()) c.outputs.push_back(parse_output(cur));
+    for (const std::string& name : case_tables(dir)) {
+        std::vector<Case> table = load_table((std::filesystem::path(dir) / name).string());
+        cases.insert(cases.end(), table.begin(), table.end());
+    }
+    return cases;
+}
+
+std::vector<Case> load_table(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::vector<Case> cases;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        Case c;
+        c.where = file.filename().string() + ":" + std::to_string(number);
+        std::vector<std::string> columns;
+        std::stringstream split(line);
+        for (std::string col; std::getline(split, col, '\t');) columns.push_back(col);
+        if (columns.size() < 2) throw std::runtime_error(c.where + ": expected CALL<TAB>EXPECT");
+        c.call = columns[0];
+        c.why = columns.size() > 2 ? columns[2] : "";
+        const std::string& expect = columns[1];
+        try {
+            if (expect.rfind("error: ", 0) == 0) {
+                c.kind = Case::ERROR_TEXT;
+                c.text = expect.substr(7);
+            } else if (expect.rfind("id: ", 0) == 0) {
+                c.kind = Case::ERROR_ID;
+                c.text = expect.substr(4);
+                const size_t space = c.text.find(' ');
+                if (space != std::string::npos) {
+                    c.message = c.text.substr(space + 1);
+                    c.text.resize(space);
                 }
-            } catch (const std::runtime_error& e) {
-                throw std::runtime_error(c.where + ": " + e.what());
+            } else {
+                Cursor cur{expect};
+                while (cur.skip(), cur.i < expect.size()) c.outputs.push_back(parse_output(cur));
             }
-            cases.push_back(c);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(c.where + ": " + e.what());
         }
+        cases.push_back(c);
     }
     return cases;
 }

@@ -36,8 +36,15 @@ struct Case {
     std::vector<ExpectedOutput> outputs;
 };
 
-// Every case of every .tsv file in `dir`, files in name order. Throws
-// std::runtime_error naming the line of a malformed case.
+// The case tables of `dir`: the names of its .tsv files but allowances.tsv,
+// in name order.
+std::vector<std::string> case_tables(const std::string& dir);
+
+// Every case of one table. Throws std::runtime_error naming the line of a
+// malformed case, or the file when it cannot be read.
+std::vector<Case> load_table(const std::string& path);
+
+// Every case of every table of `dir`, tables in name order.
 std::vector<Case> load_cases(const std::string& dir);
 
 // What one host may be off from the tables' values, call by call
@@ -56,6 +63,9 @@ std::vector<Allowance> load_allowances(const std::string& dir);
 
 // The units in the last place `host` may be off on `call`: 0 unless listed.
 uint64_t allowed_ulps(const std::vector<Allowance>& list, const std::string& host, const std::string& call);
+
+// The allowances of `list` whose call no case of `cases` makes.
+std::vector<Allowance> allowances_without_case(const std::vector<Case>& cases, const std::vector<Allowance>& list);
 
 // "" when `got` is what the case expects, else what differs. With `ulps`,
 // a value written as a double may be that many units in the last place off

@@ -1,8 +1,11 @@
 #include "program.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 extern char** environ;
 
@@ -27,10 +30,31 @@ bool run_program(const std::vector<std::string>& args, std::string& out, int& st
         close(pipe_fd[0]);
         return false;
     }
+    // Read until the program has ended and what it wrote is drained, not
+    // until every process that holds the pipe closes it: a server the
+    // program starts inherits the pipe (wine's wineserver, which stays for
+    // seconds after its last client and then leaves the next run of wine to
+    // start a new one).
     char buffer[65536];
-    for (ssize_t n; (n = read(pipe_fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    bool ended = false;
+    for (;;) {
+        pollfd p{pipe_fd[0], POLLIN, 0};
+        const int ready = poll(&p, 1, ended ? 0 : 20);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0) {
+            const ssize_t n = read(pipe_fd[0], buffer, sizeof buffer);
+            if (n > 0) {
+                out.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;  // the end of the pipe
+        }
+        if (ready < 0 || ended) break;
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
     close(pipe_fd[0]);
-    waitpid(pid, &status, 0);
+    if (!ended) waitpid(pid, &status, 0);
     return true;
 }
 

@@ -20,15 +20,17 @@ function perms = digitPermutations(p)
 %     % c = {[0 1], [0 2 1], [0 4 2 1 3]}
 %
 %   See also lowdiscset, @lowdiscset/points.
+% Each limit is named as it applies: the scrambled permutations are made
+% in one call of a limited number of values, which the plug-in counts (in
+% integers, J of each base b from b^J <= 2^53) and states; every kind must
+% fit half the memory.
 values = sum(p.bases);
 if strcmp(p.kind, 'scrambled')
-    values = sum(p.bases .* floor(53 * log(2) ./ log(p.bases) + 1e-9));
-end
-% Each limit is named as it applies: the scrambled permutations are made
-% in one call of at most 2^28 values; every kind must fit half the memory.
-if strcmp(p.kind, 'scrambled') && values > 2^28
-    error('numtbx:lowdiscset:tooLarge', ['The digit permutations of these %d bases hold %g values, more ' ...
-          'than the 2^28 (268435456) values of one scrambled set''s permutations.'], p.d, values);
+    [values, most] = scrambleOrder(p.bases);
+    if values > most
+        error('numtbx:lowdiscset:tooLarge', ['The digit permutations of these %d bases hold %g values, more ' ...
+              'than the 2^%d (%d) values of one scrambled set''s permutations.'], p.d, values, log2(most), most);
+    end
 end
 [fits, limit] = resultFits(8 * values);
 if ~fits

@@ -7,8 +7,8 @@ NUMTBX_FP_STRICT_BEGIN
 #include "mexgate.h"
 #include "numtbx_msg.h"
 
-#include "basePerm.h"
-#include "bitOps.h"
+#include "base_perm.h"
+#include "bit_ops.h"
 
 enum { IN_BASES = 0, IN_TABLE, IN_COUNT };
 enum { OUT_RESULT = 0 };

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "wideInt.h"
+#include "wide_int.h"
 
 namespace roundedDetail {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "splitMix64.h"
+#include "splitmix64.h"
 
 class DigitShuffle {
 public:

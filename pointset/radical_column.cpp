@@ -1,10 +1,10 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "radicalColumn.h"
+#include "radical_column.h"
 
-#include "bitOps.h"
-#include "roundedQuotient.h"
+#include "bit_ops.h"
+#include "rounded_quotient.h"
 
 // Sorting by the reversed bits sorts by bit 0 of v first, then bit 1, ...:
 // at level L the values with bit L = 0 (those = c modulo 2^(L+1)) come

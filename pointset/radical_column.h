@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "digitShuffle.h"
+#include "digit_shuffle.h"
 
 // How the digits of a column are permuted: pi(m, a) for the digit a at
 // position m (0 the first digit after the point).
@@ -20,7 +20,7 @@ struct BitrevDigits {
     uint64_t operator()(int, uint64_t a) const;
 };
 
-// An independent random permutation per position (digitShuffle.h) at the
+// An independent random permutation per position (digit_shuffle.h) at the
 // positions a double resolves; the digits above them are kept.
 struct ScrambledDigits {
     std::vector<DigitShuffle> positions;

@@ -4,12 +4,15 @@ function varargout = scrambleOrder(varargin)
 %   J-by-b matrix, b = BASES(j), whose row m + 1 is the permutation of the
 %   digits at position m (J the largest with b^J <= 2^53), drawn from
 %   SplitMix64 as LOWDISCSET states.
+%   [VALUES, MOST] = SCRAMBLEORDER(BASES) returns, without making them, the
+%   number of values those permutations hold together (the sum of b * J)
+%   and the most that one call makes, 2^28.
 %   Private to @lowdiscset: DIGITPERMUTATIONS calls it.
 %
 %   Errors (identifiers):
-%     numtbx:lowdiscset:badInputs   not two inputs
+%     numtbx:lowdiscset:badInputs   not one or two inputs
 %     numtbx:lowdiscset:badBases    a base not a whole number from 2 to 1572864,
-%                                   or more than 2^28 values in all
+%                                   or, with SEED, more than 2^28 values in all
 %     numtbx:lowdiscset:badSeed     SEED not a whole number from 0 to 2^53 - 1
 %     numtbx:lowdiscset:outOfMemory no memory while they are drawn
 %
@@ -19,14 +22,7 @@ function varargout = scrambleOrder(varargin)
 % scrambleOrder.mexw64 on Windows) beside this file, which the host runs in its
 % place. This file runs only where that plug-in is missing, in a folder built
 % for another host (Octave given the MATLAB folder, say): it names the folder
-% this host needs.
-if exist('OCTAVE_VERSION', 'builtin')
-    folder = 'toolbox-octave';
-elseif ispc
-    folder = 'toolbox-win64';
-else
-    folder = 'toolbox';
-end
-error('numtbx:scrambleOrder:WrongHost', ['No scrambleOrder.%s beside %s: this folder holds the plug-ins of another host. ' ...
-      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+% this host needs. Its copy of wrong_host sits beside it: a class's private
+% folder cannot see the toolbox's.
+wrong_host('scrambleOrder', fileparts(mfilename('fullpath')));
 end

@@ -10,31 +10,15 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "mexgate.h"
 
-#include "radicalColumn.h"
-#include "wideInt.h"
+#include "point_inputs.h"
+#include "radical_column.h"
+#include "wide_int.h"
 
 enum { IN_BASES = 0, IN_COUNT, IN_FIRST, IN_KIND, IN_SEED, IN_END };
 enum { OUT_POINTS = 0 };
 enum { KIND_PLAIN = 0, KIND_PERMUTED, KIND_SCRAMBLED };
 
 namespace {
-
-bool wholeIn(const mxArray* a, double low, double high)
-{
-    if (!gate::is_real_full_double(a) || mxGetNumberOfElements(a) != 1) return false;
-    const double v = gate::scalar(a);
-    return v >= low && v <= high && v == static_cast<double>(static_cast<uint64_t>(v));
-}
-
-bool basesValid(const mxArray* a)
-{
-    if (!gate::is_real_full_double(a)) return false;
-    const double* b = mxGetPr(a);
-    for (size_t j = 0; j < mxGetNumberOfElements(a); ++j)
-        if (!(b[j] >= 2 && b[j] <= static_cast<double>(MAX_BASE) && b[j] == static_cast<double>(static_cast<uint64_t>(b[j]))))
-            return false;
-    return true;
-}
 
 // Every column, in order; false when a column's tables find no memory.
 bool fillPoints(double* out, const double* bases, size_t d, uint64_t n, uint64_t first, int kind, uint64_t seed)
@@ -68,15 +52,13 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     const double limit = static_cast<double>(INDEX_LIMIT);
     if (nrhs != IN_END) gate::fail("numtbx:lowdiscset:badInputs", "radicalInverse takes bases, n, first, kind and seed.");
-    if (!basesValid(prhs[IN_BASES]))
-        gate::fail("numtbx:lowdiscset:badBases", "The bases must be whole numbers from 2 to 1572864.");
-    if (!wholeIn(prhs[IN_COUNT], 0, limit) || !wholeIn(prhs[IN_FIRST], 0, limit) ||
+    checkBases(prhs[IN_BASES]);
+    if (!isWholeScalar(prhs[IN_COUNT], 0, limit) || !isWholeScalar(prhs[IN_FIRST], 0, limit) ||
         gate::scalar(prhs[IN_FIRST]) > limit - gate::scalar(prhs[IN_COUNT]))
         gate::fail("numtbx:lowdiscset:badCount", "The points asked for must be whole numbers with first + n <= 2^53.");
-    if (!wholeIn(prhs[IN_KIND], KIND_PLAIN, KIND_SCRAMBLED))
+    if (!isWholeScalar(prhs[IN_KIND], KIND_PLAIN, KIND_SCRAMBLED))
         gate::fail("numtbx:lowdiscset:badKind", "The kind must be 0 (plain), 1 (permuted) or 2 (scrambled).");
-    if (!wholeIn(prhs[IN_SEED], 0, limit - 1))
-        gate::fail("numtbx:lowdiscset:badSeed", "The seed must be a whole number from 0 to 2^53 - 1.");
+    checkSeed(prhs[IN_SEED]);
     const size_t d = mxGetNumberOfElements(prhs[IN_BASES]);
     const uint64_t n = static_cast<uint64_t>(gate::scalar(prhs[IN_COUNT]));
     // 8-byte values: n * d * 8 must not wrap a size_t.

@@ -1,9 +1,9 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "basePerm.h"
+#include "base_perm.h"
 
-#include "bitOps.h"
+#include "bit_ops.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "fp_strict.h"
 NUMTBX_FP_STRICT_BEGIN
 
-#include "digitShuffle.h"
+#include "digit_shuffle.h"
 
 DigitShuffle::DigitShuffle(uint64_t b, uint64_t state) : b_(b)
 {

@@ -35,14 +35,7 @@ function varargout = bitrevOrder(varargin)
 % bitrevOrder.mexw64 on Windows) beside this file, which the host runs in its
 % place. This file runs only where that plug-in is missing, in a folder built
 % for another host (Octave given the MATLAB folder, say): it names the folder
-% this host needs.
-if exist('OCTAVE_VERSION', 'builtin')
-    folder = 'toolbox-octave';
-elseif ispc
-    folder = 'toolbox-win64';
-else
-    folder = 'toolbox';
-end
-error('numtbx:bitrevOrder:WrongHost', ['No bitrevOrder.%s beside %s: this folder holds the plug-ins of another host. ' ...
-      'Add the toolbox''s folder %s to the path instead.'], mexext, fileparts(mfilename('fullpath')), folder);
+% this host needs. Its copy of wrong_host sits beside it: a class's private
+% folder cannot see the toolbox's.
+wrong_host('bitrevOrder', fileparts(mfilename('fullpath')));
 end

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "bitOps.h"
+#include "bit_ops.h"
 
 class SplitMix64 {
 public:
