@@ -62,11 +62,16 @@ constexpr double ZERO_FROM = 1115.0;
 // The same below 2^-56, where 1 - Pr(T > t) rounds to 1.
 constexpr double ONE_FROM = 90.0;
 // Up to this x the power series of I_x(a, 1/2) takes the place of 1 - w when
-// w = I_y(1/2, a) is near 1.
+// w = I_y(1/2, a) is above SERIES_FROM (w is at most about 0.92 there, where
+// 1 - w magnifies w's rounding up to 11 times).
 constexpr double SERIES_UP_TO = 0.95;
+constexpr double SERIES_FROM = 0.75;
 // Up to this a (2^-10) a value near 1 below the switch point is formed as 1
 // less its complement.
 constexpr double COMPLEMENT_UP_TO = 9.765625e-4;  // 0x3F50000000000000
+// beta_small_b takes ln x; a subnormal x (t^2/df beyond 2^1022) has lost
+// bits, and v itself is then near enough to 1 - I_y(1/2, a).
+constexpr double DBL_MIN_NORMAL = 2.2250738585072014e-308;  // 0x0010000000000000
 // Up to this a, beta_small_b takes the complement I_y(1/2, a) for x < 0.05.
 constexpr double SMALL_A = 0.1;
 
@@ -139,7 +144,7 @@ double two_tail(double t, double df)
             if (p.y <= SERIES_UP_TO)
                 w = ((crmath::exp(g.sigma) * (g.q * std::sqrt(g.z * p.y))) * INV_SQRT_PI) *
                     beta_power_series(0.5, a, p.y);
-            else if (a <= SMALL_A)
+            else if (a <= SMALL_A && p.x >= DBL_MIN_NORMAL)
                 w = beta_small_b(0.5, a, p.x);
             if (w >= 0.0 && w < 0.5) return 1.0 - w;
         }
@@ -147,8 +152,9 @@ double two_tail(double t, double df)
     }
     // Above the switch point: 1 - I_y(1/2, a), the front factor the same.
     const double w = front * (t_tail_fraction(0.5, a, p.y, {-p.lam.hi, -p.lam.lo}) / 0.5);
-    if (w > 0.5 && p.x <= SERIES_UP_TO) {
-        // I_x(a, 1/2) small as 1 - w: its own series of positive terms,
+    if (w > SERIES_FROM && p.x <= SERIES_UP_TO) {
+        // I_x(a, 1/2) small as 1 - w, which would carry w's rounding
+        // magnified more than three times: its own series of positive terms,
         // x^a / B(a, 1/2) the front factor without y^(1/2).
         const double v = (front / std::sqrt(p.y)) * beta_power_series(a, 0.5, p.x);
         if (v >= 0.0 && v < 0.5) return v;

@@ -7,7 +7,8 @@ Draws N points (default 4000; the seed fixes them) over t from 1e-300 to
 1e300 of either sign and df from 5e-324 to 1e300 and Inf: log-uniform over
 the whole range, the benchmark sets (t in [-10, 10] with df in [0.1, 1e4],
 |t| in [10, 1e6]), t near 0 and near the mean with df up to 1e20, tiny df,
-and df where t^2 is near df. Every point is evaluated in one tprob call
+and df where t^2 is near df, and t near the point
+where the two sides of I_x(df/2, 1/2) meet. Every point is evaluated in one tprob call
 through BUILD_DIR/bin/mexhost (default build/) and compared with the exact
 tail: Pr(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2) exact, from
 the hypergeometric series of the incomplete
@@ -85,7 +86,7 @@ def loguniform(rng, lo, hi):
 def points(rng, n):
     """(region, t, df) triples."""
     out = []
-    regions = ["whole", "bench-small-t", "bench-large-t", "near-0", "large-df", "tiny-df", "t2-near-df", "df-inf"]
+    regions = ["whole", "bench-small-t", "bench-large-t", "near-0", "large-df", "tiny-df", "t2-near-df", "near-switch", "df-inf"]
     for i in range(n):
         region = regions[i % len(regions)]
         sign = 1 if rng.random() < 0.5 else -1
@@ -106,6 +107,10 @@ def points(rng, n):
         elif region == "t2-near-df":
             df = loguniform(rng, -1, 3.5)
             t = sign * math.sqrt(df) * loguniform(rng, -1, 1)
+        elif region == "near-switch":
+            # x near (a + 1)/(a + 5/2), where the two sides of I_x(a, 1/2) meet.
+            df = loguniform(rng, -1, 3)
+            t = sign * math.sqrt(3 * df / (df + 2)) * rng.uniform(0.5, 1.5)
         else:
             t, df = sign * loguniform(rng, -5, 1.6), math.inf
         out.append((region, t, df))
