@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tprob against mpmath on random points over every region of (t, df).
 
-    python3 tests/reference/tprob_random.py [BUILD_DIR] [--n N] [--seed S]
+    python3 tests/reference/tprob_random.py [MEXHOST] [--n N] [--seed S]
 
 Draws N points (default 4000; the seed fixes them) over t from 1e-300 to
 1e300 of either sign and df from 5e-324 to 1e300 and Inf: log-uniform over
@@ -9,7 +9,7 @@ the whole range, the benchmark sets (t in [-10, 10] with df in [0.1, 1e4],
 |t| in [10, 1e6]), t near 0 and near the mean with df up to 1e20, tiny df,
 and df where t^2 is near df, and t near the point
 where the two sides of I_x(df/2, 1/2) meet. Every point is evaluated in one tprob call
-through BUILD_DIR/bin/mexhost (default build/) and compared with the exact
+through the stand-in host MEXHOST (default build/bin/mexhost) and compared with the exact
 tail: Pr(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2) exact, from
 the hypergeometric series of the incomplete
 beta function in mpmath at 40 digits (more at large df) (1 - I_y(1/2, df/2) above the switch point, so
@@ -117,13 +117,13 @@ def points(rng, n):
     return out
 
 
-def run_tprob(build, pts):
+def run_tprob(mexhost, pts):
     with tempfile.TemporaryDirectory() as d:
         src, dst = os.path.join(d, "in.csv"), os.path.join(d, "out.csv")
         with open(src, "w") as f:
             for _, t, df in pts:
                 f.write("%r,%r\n" % (t, df) if not math.isinf(df) else "%r,Inf\n" % t)
-        subprocess.run([os.path.join(build, "bin", "mexhost"),
+        subprocess.run([mexhost,
                         "T = readmatrix('%s'); p = tprob(T(:, 1), T(:, 2)); writematrix(p, '%s')" % (src, dst)],
                        check=True)
         with open(dst) as f:
@@ -132,12 +132,13 @@ def run_tprob(build, pts):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+    ap.add_argument("mexhost", nargs="?",
+                    default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin", "mexhost"))
     ap.add_argument("--n", type=int, default=4000)
     ap.add_argument("--seed", type=int, default=20261221)
     args = ap.parse_args()
     pts = points(random.Random(args.seed), args.n)
-    got = run_tprob(args.build, pts)
+    got = run_tprob(args.mexhost, pts)
     worst = {}
     bad = 0
     for (region, t, df), p in zip(pts, got):
