@@ -110,8 +110,10 @@ def special_peers():
     weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
     x, a, b = weyl(0.6180339887498949, 1.0, 0.0), weyl(1.4142135623730951, 999.9, 0.1), weyl(1.7320508075688772, 999.9, 0.1)
     t, df = weyl(2.23606797749979, 20.0, -10.0), 10.0 ** weyl(2.6457513110645907, 5.0, -1.0)
+    big_t = np.where(weyl(3.605551275463989, 1.0, 0.0) < 0.5, -1.0, 1.0) * 10.0 ** weyl(3.3166247903554, 5.0, 1.0)
     return {"betainc": min(timeit.repeat(lambda: sc.betainc(a, b, x), number=1, repeat=ROUNDS)) * 1e9,
-            "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9}
+            "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9,
+            "stdtr_large_t": min(timeit.repeat(lambda: sc.stdtr(df, -big_t), number=1, repeat=ROUNDS)) * 1e9}
 
 
 PAIRS_K, PAIRS_N = 2000, 1000
@@ -448,6 +450,8 @@ ROWS = [
      "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
     ("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader", ("gb", "BM_tprob/real_time"),
      "scipy stdtr(df, -t), the same arrays", ("special", "stdtr"), "≤ 1.0"),
+    ("tprob over 10^6 (t, df), |t| in [10, 1e6] of either sign, df in [0.1, 1e4], through the loader",
+     ("gb", "BM_tprob_large_t/real_time"), "scipy stdtr(df, -t), the same arrays", ("special", "stdtr_large_t"), "≤ 1.0"),
     ("null plug-in call through the loader", ("gb", "scalar_calls/benchnull"), "—", None, "≤ 0.3 µs"),
     dict(over=[dict(key=key, what=what, goal="≤ 0.3 µs" if key != "lanczoslog_strict" else "")
                for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),

@@ -3,7 +3,9 @@
 // i times an irrational), which bench/report.py forms with the same
 // operations for scipy's betainc and stdtr:
 //   x = frac(i phi), a = 0.1 + 999.9 frac(i sqrt 2), b = 0.1 + 999.9 frac(i sqrt 3);
-//   t = 20 (frac(i sqrt 5) - 1/2), df = 10^(5 frac(i sqrt 7) - 1).
+//   t = 20 (frac(i sqrt 5) - 1/2), df = 10^(5 frac(i sqrt 7) - 1);
+// the tails at large |t|: |t| = 10^(1 + 5 frac(i sqrt 11)), negative where
+// frac(i sqrt 13) < 1/2, the same df.
 #include <cmath>
 #include <vector>
 
@@ -60,5 +62,17 @@ void BM_tprob(benchmark::State& state)
     run(state, "tprob", {t.get(), d.get()});
 }
 BENCHMARK(BM_tprob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_tprob_large_t(benchmark::State& state)
+{
+    std::vector<double> t = weyl(3.3166247903554, 5.0, 1.0);
+    const std::vector<double> sign = weyl(3.605551275463989, 1.0, 0.0);
+    for (size_t i = 0; i < N; ++i) t[i] = (sign[i] < 0.5 ? -1.0 : 1.0) * std::pow(10.0, t[i]);
+    std::vector<double> df = weyl(2.6457513110645907, 5.0, -1.0);
+    for (double& d : df) d = std::pow(10.0, d);
+    const standin::ArrayPtr at = column(t), d = column(df);
+    run(state, "tprob", {at.get(), d.get()});
+}
+BENCHMARK(BM_tprob_large_t)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
