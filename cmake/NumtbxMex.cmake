@@ -8,11 +8,12 @@
 # (toolbox here and in the Windows build, toolbox_octave, release for the
 # files beside them in the release archive, octave_pkg). The toolbox folder
 # of this build, NUMTBX_TOOLBOX_DIR, is the install of component toolbox,
-# made afresh by the target toolbox once every plug-in is built, so that it
-# holds what ships and nothing else.
+# made by the target toolbox once every plug-in is built, which also removes
+# what the install did not write, so that it holds what ships and nothing
+# else (cmake/InstallFolder.cmake).
 add_custom_target(toolbox ALL
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${NUMTBX_TOOLBOX_DIR}
-  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --component toolbox --prefix ${NUMTBX_OUTPUT_ROOT}
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox -DPREFIX=${NUMTBX_OUTPUT_ROOT}
+    -DFOLDER=${NUMTBX_TOOLBOX_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
   COMMENT "Installing the toolbox into ${NUMTBX_TOOLBOX_DIR}"
   VERBATIM)
 

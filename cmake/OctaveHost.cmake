@@ -55,8 +55,8 @@ set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
 # Octave loads only this suffix.
 set(NUMTBX_OCTAVE_MEX_SUFFIX .mex)
 add_custom_target(octave_toolbox ALL
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${NUMTBX_OCTAVE_TOOLBOX}
-  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --component toolbox_octave --prefix ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox_octave -DPREFIX=${CMAKE_BINARY_DIR}
+    -DFOLDER=${NUMTBX_OCTAVE_TOOLBOX} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
   COMMENT "Installing the Octave toolbox into ${NUMTBX_OCTAVE_TOOLBOX}"
   VERBATIM)
 numtbx_plugins(plugins)
