@@ -108,9 +108,13 @@ def special_peers():
     print("running scipy betainc, stdtr", file=sys.stderr, flush=True)
     i = np.arange(10**6, dtype=np.float64)
     weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
-    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), weyl(1.4142135623730951, 999.9, 0.1), weyl(1.7320508075688772, 999.9, 0.1)
+    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), 10.0 ** weyl(1.4142135623730951, 4.0, -1.0), 10.0 ** weyl(1.7320508075688772, 4.0, -1.0)
+    am, bm = 10.0 ** weyl(1.4142135623730951, 3.0, 3.0), 10.0 ** weyl(1.7320508075688772, 3.0, 3.0)
+    sm = am + bm
+    xm = am / sm + weyl(0.6180339887498949, 10.0, -5.0) * np.sqrt(am * bm / (sm * sm * (sm + 1.0)))
     t, df = weyl(2.23606797749979, 20.0, -10.0), 10.0 ** weyl(2.6457513110645907, 5.0, -1.0)
     return {"betainc": min(timeit.repeat(lambda: sc.betainc(a, b, x), number=1, repeat=ROUNDS)) * 1e9,
+            "betainc_mean": min(timeit.repeat(lambda: sc.betainc(am, bm, xm), number=1, repeat=ROUNDS)) * 1e9,
             "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9}
 
 
@@ -482,8 +486,10 @@ def main():
                      ranks.get(f"rank/kendall1000/{k}"), "the same on 1 thread", one, f"≤ {1 / (0.7 * k):.3f} (0.7 k speed-up)"))
     rows.append(("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
                  ranks.get("rank/kendall10000"), "—", None, "≤ 2 min"))
-    rows.append(("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", gb.get("BM_ibeta/real_time"),
-                 "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
+    rows.append(("ibeta over 10^6 (x, a, b), a, b log-uniform in [0.1, 1000], x uniform, through the loader",
+                 gb.get("BM_ibeta/real_time"), "scipy betainc, the same arrays", special.get("betainc"), "≤ 1.0"))
+    rows.append(("ibeta over 10^6 (x, a, b), a, b log-uniform in [1e3, 1e6], x within 5 spreads of the mean, through the loader",
+                 gb.get("BM_ibeta_mean/real_time"), "scipy betainc, the same arrays", special.get("betainc_mean"), "≤ 1.0"))
     rows.append(("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader",
                  gb.get("BM_tprob/real_time"), "scipy stdtr(df, -t), the same arrays", special.get("stdtr"), "≤ 1.0"))
     null = gb.get("scalar_calls/benchnull")
@@ -604,7 +610,7 @@ def main():
     used |= {f"BM_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"BM_calloc_fill/{b}" for b in (1 << 20, (1 << 20) + 1)}
     used |= {f"run/{f}_{who}_{key}" for f, key, _ in crmath_sets for who in ("crmath", "libc")}
-    used |= {"BM_ibeta/real_time", "BM_tprob/real_time"}
+    used |= {"BM_ibeta/real_time", "BM_ibeta_mean/real_time", "BM_tprob/real_time"}
     used |= {k for k in gb if k.startswith("BM_rows_")}
     others = sorted(k for k in gb if k not in used)
     if others:
