@@ -21,7 +21,7 @@ function varargout = ibeta(varargin)
 %     numtbx:ibeta:SizeMismatch   the inputs that are not scalars differ in size
 %
 %   Accuracy: for A, B in [1e-3, 1e7] the relative error is about 1e-16
-%   typically and within a few 1e-14 where the value is at least 1e-300 on
+%   typically and within 1e-14 where the value is at least 1e-300 on
 %   the measured samples; for a shape below 1E-3, down to the least
 %   subnormal, within a few 1e-15 on the measured samples. Where the smaller of I and 1 - I is taken as one
 %   minus the larger (past X = (A + 1)/(A + B + 2) with B of 1 or more) the
