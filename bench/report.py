@@ -108,10 +108,14 @@ def special_peers():
     print("running scipy betainc, stdtr", file=sys.stderr, flush=True)
     i = np.arange(10**6, dtype=np.float64)
     weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
-    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), weyl(1.4142135623730951, 999.9, 0.1), weyl(1.7320508075688772, 999.9, 0.1)
+    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), 10.0 ** weyl(1.4142135623730951, 4.0, -1.0), 10.0 ** weyl(1.7320508075688772, 4.0, -1.0)
+    am, bm = 10.0 ** weyl(1.4142135623730951, 3.0, 3.0), 10.0 ** weyl(1.7320508075688772, 3.0, 3.0)
+    sm = am + bm
+    xm = am / sm + weyl(0.6180339887498949, 10.0, -5.0) * np.sqrt(am * bm / (sm * sm * (sm + 1.0)))
     t, df = weyl(2.23606797749979, 20.0, -10.0), 10.0 ** weyl(2.6457513110645907, 5.0, -1.0)
     big_t = np.where(weyl(3.605551275463989, 1.0, 0.0) < 0.5, -1.0, 1.0) * 10.0 ** weyl(3.3166247903554, 5.0, 1.0)
     return {"betainc": min(timeit.repeat(lambda: sc.betainc(a, b, x), number=1, repeat=ROUNDS)) * 1e9,
+            "betainc_mean": min(timeit.repeat(lambda: sc.betainc(am, bm, xm), number=1, repeat=ROUNDS)) * 1e9,
             "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9,
             "stdtr_large_t": min(timeit.repeat(lambda: sc.stdtr(df, -big_t), number=1, repeat=ROUNDS)) * 1e9}
 
@@ -446,8 +450,10 @@ ROWS = [
               "the same on 1 thread", ("ranks", "rank/kendall1000/1"), "≤ {speedup:.3f} (0.7 k speed-up)")),
     ("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
      ("ranks", "rank/kendall10000"), "—", None, "≤ 2 min"),
-    ("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", ("gb", "BM_ibeta/real_time"),
-     "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
+    ("ibeta over 10^6 (x, a, b), a, b log-uniform in [0.1, 1000], x uniform, through the loader",
+     ("gb", "BM_ibeta/real_time"), "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
+    ("ibeta over 10^6 (x, a, b), a, b log-uniform in [1e3, 1e6], x within 5 spreads of the mean, through the loader",
+     ("gb", "BM_ibeta_mean/real_time"), "scipy betainc, the same arrays", ("special", "betainc_mean"), "≤ 1.0"),
     ("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader", ("gb", "BM_tprob/real_time"),
      "scipy stdtr(df, -t), the same arrays", ("special", "stdtr"), "≤ 1.0"),
     ("tprob over 10^6 (t, df), |t| in [10, 1e6] of either sign, df in [0.1, 1e4], through the loader",
