@@ -25,6 +25,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 _RATES = {}
 
 
+# The core the one-core comparisons (ibeta, tprob against scipy) run on: the
+# last this process may use.
+ONE_CORE = max(os.sched_getaffinity(0))
+
+
 def pair_rates():
     """The pair_elements_per_s counters of pairstats_bench (best round)."""
     return _RATES
@@ -37,8 +42,11 @@ def google_benchmarks(build):
         if not os.access(program, os.X_OK):
             continue
         print("running", os.path.basename(program), file=sys.stderr, flush=True)
+        # The element-wise functions run on one core, as scipy does: both
+        # pinned to the same one (special_peers).
+        pin = ["taskset", "-c", str(ONE_CORE)] if program.endswith("special_bench") and shutil.which("taskset") else []
         out = subprocess.run(
-            [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
+            pin + [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
              "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"],
             check=True, capture_output=True, text=True).stdout
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -106,6 +114,15 @@ def special_peers():
     except ImportError:
         return {}
     print("running scipy betainc, stdtr", file=sys.stderr, flush=True)
+    kept = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {ONE_CORE})
+    try:
+        return _special_peer_times(np, sc)
+    finally:
+        os.sched_setaffinity(0, kept)
+
+
+def _special_peer_times(np, sc):
     i = np.arange(10**6, dtype=np.float64)
     weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
     x, a, b = weyl(0.6180339887498949, 1.0, 0.0), 10.0 ** weyl(1.4142135623730951, 4.0, -1.0), 10.0 ** weyl(1.7320508075688772, 4.0, -1.0)
