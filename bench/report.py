@@ -25,6 +25,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 _RATES = {}
 
 
+# The core the one-core comparisons (ibeta, tprob against scipy) run on: the
+# last this process may use.
+ONE_CORE = max(os.sched_getaffinity(0))
+
+
 def pair_rates():
     """The pair_elements_per_s counters of pairstats_bench (best round)."""
     return _RATES
@@ -37,8 +42,11 @@ def google_benchmarks(build):
         if not os.access(program, os.X_OK):
             continue
         print("running", os.path.basename(program), file=sys.stderr, flush=True)
+        # The element-wise functions run on one core, as scipy does: both
+        # pinned to the same one (special_peers).
+        pin = ["taskset", "-c", str(ONE_CORE)] if program.endswith("special_bench") and shutil.which("taskset") else []
         out = subprocess.run(
-            [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
+            pin + [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
              "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"],
             check=True, capture_output=True, text=True).stdout
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -106,12 +114,27 @@ def special_peers():
     except ImportError:
         return {}
     print("running scipy betainc, stdtr", file=sys.stderr, flush=True)
+    kept = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {ONE_CORE})
+    try:
+        return _special_peer_times(np, sc)
+    finally:
+        os.sched_setaffinity(0, kept)
+
+
+def _special_peer_times(np, sc):
     i = np.arange(10**6, dtype=np.float64)
     weyl = lambda step, scale, offset: offset + scale * np.fmod(i * step, 1.0)
-    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), weyl(1.4142135623730951, 999.9, 0.1), weyl(1.7320508075688772, 999.9, 0.1)
+    x, a, b = weyl(0.6180339887498949, 1.0, 0.0), 10.0 ** weyl(1.4142135623730951, 4.0, -1.0), 10.0 ** weyl(1.7320508075688772, 4.0, -1.0)
+    am, bm = 10.0 ** weyl(1.4142135623730951, 3.0, 3.0), 10.0 ** weyl(1.7320508075688772, 3.0, 3.0)
+    sm = am + bm
+    xm = am / sm + weyl(0.6180339887498949, 10.0, -5.0) * np.sqrt(am * bm / (sm * sm * (sm + 1.0)))
     t, df = weyl(2.23606797749979, 20.0, -10.0), 10.0 ** weyl(2.6457513110645907, 5.0, -1.0)
+    big_t = np.where(weyl(3.605551275463989, 1.0, 0.0) < 0.5, -1.0, 1.0) * 10.0 ** weyl(3.3166247903554, 5.0, 1.0)
     return {"betainc": min(timeit.repeat(lambda: sc.betainc(a, b, x), number=1, repeat=ROUNDS)) * 1e9,
-            "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9}
+            "betainc_mean": min(timeit.repeat(lambda: sc.betainc(am, bm, xm), number=1, repeat=ROUNDS)) * 1e9,
+            "stdtr": min(timeit.repeat(lambda: sc.stdtr(df, -t), number=1, repeat=ROUNDS)) * 1e9,
+            "stdtr_large_t": min(timeit.repeat(lambda: sc.stdtr(df, -big_t), number=1, repeat=ROUNDS)) * 1e9}
 
 
 PAIRS_K, PAIRS_N = 2000, 1000
@@ -444,10 +467,14 @@ ROWS = [
               "the same on 1 thread", ("ranks", "rank/kendall1000/1"), "≤ {speedup:.3f} (0.7 k speed-up)")),
     ("pairstats(X, 'Type', 'Kendall') in Octave, K = 10000, n = 1000 (5 x 10^7 pairs), R, all threads",
      ("ranks", "rank/kendall10000"), "—", None, "≤ 2 min"),
-    ("ibeta over 10^6 (x, a, b), a, b in [0.1, 1000], through the loader", ("gb", "BM_ibeta/real_time"),
-     "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
+    ("ibeta over 10^6 (x, a, b), a, b log-uniform in [0.1, 1000], x uniform, through the loader",
+     ("gb", "BM_ibeta/real_time"), "scipy betainc, the same arrays", ("special", "betainc"), "≤ 1.0"),
+    ("ibeta over 10^6 (x, a, b), a, b log-uniform in [1e3, 1e6], x within 5 spreads of the mean, through the loader",
+     ("gb", "BM_ibeta_mean/real_time"), "scipy betainc, the same arrays", ("special", "betainc_mean"), "≤ 1.0"),
     ("tprob over 10^6 (t, df), t in [-10, 10], df in [0.1, 1e4], through the loader", ("gb", "BM_tprob/real_time"),
      "scipy stdtr(df, -t), the same arrays", ("special", "stdtr"), "≤ 1.0"),
+    ("tprob over 10^6 (t, df), |t| in [10, 1e6] of either sign, df in [0.1, 1e4], through the loader",
+     ("gb", "BM_tprob_large_t/real_time"), "scipy stdtr(df, -t), the same arrays", ("special", "stdtr_large_t"), "≤ 1.0"),
     ("null plug-in call through the loader", ("gb", "scalar_calls/benchnull"), "—", None, "≤ 0.3 µs"),
     dict(over=[dict(key=key, what=what, goal="≤ 0.3 µs" if key != "lanczoslog_strict" else "")
                for key, what in (("lanczoslog", "lanczoslog(4.5) through the loader"),

@@ -9,9 +9,9 @@
 # README.md is the users' guide (installing, a first analysis, the functions);
 # the developers' material stays in docs/ of the source tree.
 #
-# Each folder holds the files the build records for it
-# (numtbx_toolbox_files), so the archive needs the Octave and the Windows
-# builds.
+# The archive is the install of the components toolbox and toolbox_octave of
+# this build, toolbox of the Windows build and release (the files beside the
+# folders), so it needs the Octave and the Windows builds.
 set(NUMTBX_DIST_NAME numtbx-${PROJECT_VERSION}-toolbox)
 set(NUMTBX_DIST_TARBALL ${CMAKE_BINARY_DIR}/dist/${NUMTBX_DIST_NAME}.tar.gz)
 if(NOT TARGET win64 OR NOT TARGET octave_toolbox)
@@ -22,28 +22,10 @@ if(NOT TARGET win64 OR NOT TARGET octave_toolbox)
   return()
 endif()
 
-set(dist_copies "")
-numtbx_toolbox_files(files SUFFIX ${NUMTBX_MEX_SUFFIX} MESSAGE_LIBRARY $<TARGET_FILE_NAME:numtbx_msg>)
-foreach(file ${files})
-  list(APPEND dist_copies "${NUMTBX_TOOLBOX_DIR}/${file}|toolbox/${file}")
-endforeach()
-numtbx_toolbox_files(files SUFFIX ${NUMTBX_WIN64_MEX_SUFFIX} MESSAGE_LIBRARY ${NUMTBX_WIN64_MESSAGE_LIBRARY})
-foreach(file ${files})
-  list(APPEND dist_copies "${NUMTBX_WIN64_TOOLBOX}/${file}|toolbox-win64/${file}")
-endforeach()
-numtbx_toolbox_files(files SUFFIX ${NUMTBX_OCTAVE_MEX_SUFFIX})
-foreach(file ${files})
-  list(APPEND dist_copies "${NUMTBX_OCTAVE_TOOLBOX}/${file}|toolbox-octave/${file}")
-endforeach()
-list(APPEND dist_copies
-  "${PROJECT_SOURCE_DIR}/README.md|README.md"
-  "${PROJECT_SOURCE_DIR}/LICENSE|LICENSE"
-  ${NUMTBX_REPORT_COPIES})
-string(REPLACE ";" "\n" copies_text "${dist_copies}")
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/dist-copies.txt CONTENT "${copies_text}\n")
-add_custom_target(dist
-  COMMAND ${CMAKE_COMMAND} -DCOPIES=${CMAKE_BINARY_DIR}/dist-copies.txt -DDIST=${CMAKE_BINARY_DIR}/dist
-    -DNAME=${NUMTBX_DIST_NAME} -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackageFiles.cmake
-  COMMENT "Writing ${NUMTBX_DIST_TARBALL}"
-  VERBATIM)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT release)
+numtbx_install_report(COMPONENT release)
+numtbx_add_archive(dist NAME ${NUMTBX_DIST_NAME}
+  DESCRIPTION "numtbx: the toolbox folders for MATLAB on Linux and Windows and for Octave"
+  COMPONENTS toolbox toolbox_octave release
+  FROM ${NUMTBX_WIN64_BUILD} toolbox)
 add_dependencies(dist toolbox octave_toolbox win64)

@@ -1,8 +1,21 @@
 # The toolbox: every plug-in and host-language file of this tree, recorded on
-# the target `toolbox` (properties NUMTBX_PLUGINS and NUMTBX_MFILES), which
-# builds them all. The builds for other hosts and the tests read the record
-# from there and from each plug-in's own target.
-add_custom_target(toolbox)
+# the target `toolbox` (properties NUMTBX_PLUGINS, NUMTBX_MFILES and
+# NUMTBX_MFILE_SOURCES), which builds them all. The builds for other hosts
+# and the tests read the record from there and from each plug-in's own
+# target.
+#
+# What ships is said by install rules, one component per toolbox folder
+# (toolbox here and in the Windows build, toolbox_octave, release for the
+# files beside them in the release archive, octave_pkg). The toolbox folder
+# of this build, NUMTBX_TOOLBOX_DIR, is the install of component toolbox,
+# made by the target toolbox once every plug-in is built, which also removes
+# what the install did not write, so that it holds what ships and nothing
+# else (cmake/InstallFolder.cmake).
+add_custom_target(toolbox ALL
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox -DPREFIX=${NUMTBX_OUTPUT_ROOT}
+    -DFOLDER=${NUMTBX_TOOLBOX_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
+  COMMENT "Installing the toolbox into ${NUMTBX_TOOLBOX_DIR}"
+  VERBATIM)
 
 # Fails the configure on arguments a function does not know.
 function(numtbx_check_arguments function prefix)
@@ -14,12 +27,10 @@ function(numtbx_check_arguments function prefix)
   endif()
 endfunction()
 
-# numtbx_fp_check_flags(target): the check build's flags, after ours.
+# numtbx_fp_check_flags(target): the check build's flags, after ours
+# (numtbx_flags puts them last on a target marked so).
 function(numtbx_fp_check_flags target)
-  if(NUMTBX_FP_CHECK_FLAGS)
-    separate_arguments(flags UNIX_COMMAND "${NUMTBX_FP_CHECK_FLAGS}")
-    target_compile_options(${target} PRIVATE ${flags})
-  endif()
+  set_target_properties(${target} PROPERTIES NUMTBX_FP_CHECK ON)
 endfunction()
 
 # numtbx_dependency_files(VAR_SOURCES VAR_INCLUDES lib...): the sources and
@@ -54,8 +65,8 @@ endfunction()
 #
 # One plug-in for the host this tree is built for: a module library named
 # NAME.mexa64 (Linux) or NAME.mexw64 (Windows) that exports only mexFunction
-# (under symbol version MEX on Linux), placed in the toolbox folder or in
-# @CLASS/private below it.
+# (under symbol version MEX on Linux), installed (component toolbox) in the
+# toolbox folder or in @CLASS/private below it.
 #   DEPENDS     libraries the plug-in links or compiles in: their include
 #               folders, and crmath (compiled once) or an INTERFACE library's
 #               sources (fisher_z)
@@ -95,7 +106,7 @@ function(numtbx_add_mex name)
     endif()
   endforeach()
 
-  set(dir "${NUMTBX_TOOLBOX_DIR}")
+  set(dir "${NUMTBX_TOOLBOX_FOLDER}")
   if(PLUGIN_CLASS)
     set(dir "${dir}/@${PLUGIN_CLASS}/private")
   endif()
@@ -158,9 +169,8 @@ function(numtbx_add_mex name)
     SUFFIX "${NUMTBX_MEX_SUFFIX}"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    SKIP_BUILD_RPATH ON
-    LIBRARY_OUTPUT_DIRECTORY "${dir}"
-    RUNTIME_OUTPUT_DIRECTORY "${dir}")
+    SKIP_BUILD_RPATH ON)
+  install(TARGETS ${name} LIBRARY DESTINATION "${dir}" COMPONENT toolbox)
 
   if(WIN32)
     # The real host supplies no C++ runtime: carry what the plug-in needs.
@@ -178,10 +188,9 @@ function(numtbx_add_mex name)
   if(PLUGIN_MESSAGES)
     # The toolbox's message library travels with the plug-in: a copy beside
     # it, found on Linux through the run path $ORIGIN, on Windows as a DLL
-    # in the plug-in's own folder.
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:numtbx_msg> "${dir}"
-      VERBATIM)
+    # in the plug-in's own folder (the file itself: on Windows not its
+    # import library).
+    install(PROGRAMS $<TARGET_FILE:numtbx_msg> DESTINATION "${dir}" COMPONENT toolbox)
     if(NOT WIN32)
       set_target_properties(${name} PROPERTIES
         SKIP_BUILD_RPATH OFF BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
@@ -240,12 +249,14 @@ endfunction()
 
 # numtbx_add_mfiles([DEST folder] FILES file...)
 #
-# Host-language files of the toolbox (help, classes, Contents.m), copied into
-# the toolbox folder (below DEST) and recorded for the Octave toolbox and the
-# Octave package as "source|destination" (property NUMTBX_MFILES of toolbox).
+# Host-language files of the toolbox (help, classes, Contents.m), installed
+# in the toolbox folder (below DEST) and recorded for the Octave toolbox and
+# the Octave package: the paths in the toolbox folder in NUMTBX_MFILES of
+# target toolbox, their sources, in the same order, in NUMTBX_MFILE_SOURCES.
 function(numtbx_add_mfiles)
   cmake_parse_arguments(MFILES "" "DEST" "FILES" ${ARGN})
   numtbx_check_arguments(numtbx_add_mfiles MFILES)
+  set(sources "")
   foreach(file ${MFILES_FILES})
     get_filename_component(source "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_filename_component(file_name "${source}" NAME)
@@ -253,9 +264,34 @@ function(numtbx_add_mfiles)
     if(MFILES_DEST)
       set(destination "${MFILES_DEST}/${file_name}")
     endif()
-    configure_file("${source}" "${NUMTBX_TOOLBOX_DIR}/${destination}" COPYONLY)
-    set_property(TARGET toolbox APPEND PROPERTY NUMTBX_MFILES "${source}|${destination}")
+    set_property(TARGET toolbox APPEND PROPERTY NUMTBX_MFILES "${destination}")
+    set_property(TARGET toolbox APPEND PROPERTY NUMTBX_MFILE_SOURCES "${source}")
+    list(APPEND sources "${source}")
   endforeach()
+  numtbx_install_mfiles_to(toolbox "${NUMTBX_TOOLBOX_FOLDER}" "${MFILES_DEST}" ${sources})
+endfunction()
+
+# numtbx_install_mfiles(DESTINATION folder COMPONENT component): every
+# host-language file recorded so far, installed below folder in the layout
+# of the toolbox folder (the Octave toolbox, the Octave package's inst/).
+function(numtbx_install_mfiles)
+  cmake_parse_arguments(INSTALL "" "DESTINATION;COMPONENT" "" ${ARGN})
+  numtbx_check_arguments(numtbx_install_mfiles INSTALL)
+  get_target_property(destinations toolbox NUMTBX_MFILES)
+  get_target_property(sources toolbox NUMTBX_MFILE_SOURCES)
+  foreach(destination source IN ZIP_LISTS destinations sources)
+    get_filename_component(dir "${destination}" DIRECTORY)
+    numtbx_install_mfiles_to(${INSTALL_COMPONENT} "${INSTALL_DESTINATION}" "${dir}" "${source}")
+  endforeach()
+endfunction()
+
+# numtbx_install_mfiles_to(component root subfolder file...)
+function(numtbx_install_mfiles_to component root subfolder)
+  set(destination "${root}")
+  if(subfolder)
+    set(destination "${destination}/${subfolder}")
+  endif()
+  install(FILES ${ARGN} DESTINATION "${destination}" COMPONENT ${component})
 endfunction()
 
 # numtbx_plugins(VAR): the names (and targets) of every plug-in.
@@ -297,11 +333,7 @@ function(numtbx_toolbox_files var)
     endif()
   endforeach()
   get_target_property(mfiles toolbox NUMTBX_MFILES)
-  foreach(entry ${mfiles})
-    string(REPLACE "|" ";" entry "${entry}")
-    list(GET entry 1 destination)
-    list(APPEND files "${destination}")
-  endforeach()
+  list(APPEND files ${mfiles})
   list(REMOVE_DUPLICATES files)
   list(SORT files)
   set(${var} ${files} PARENT_SCOPE)
@@ -379,9 +411,9 @@ function(numtbx_write_function_list)
       set(name ${CMAKE_MATCH_1})
       if(name IN_LIST plugins)
         set(kind plugin)
-      elseif("${mfiles}" MATCHES "\\|@${name}/${name}\\.m(;|$)")
+      elseif("${mfiles}" MATCHES "(^|;)@${name}/${name}\\.m(;|$)")
         set(kind class)
-      elseif("${mfiles}" MATCHES "\\|${name}\\.m(;|$)")
+      elseif("${mfiles}" MATCHES "(^|;)${name}\\.m(;|$)")
         set(kind function)
       else()
         message(FATAL_ERROR "toolbox/Contents.m.in lists ${name}, which the toolbox does not hold")

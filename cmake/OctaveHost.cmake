@@ -1,18 +1,35 @@
 # GNU Octave: the plug-ins built with mkoctfile against Octave's own mex.h,
-# one target NAME_octave per plug-in, all of them and the toolbox's
-# host-language files in toolbox-octave (target octave_toolbox).
+# one target NAME_octave per plug-in, installed with the toolbox's
+# host-language files (component toolbox_octave) into toolbox-octave by the
+# target octave_toolbox.
 
 # numtbx_octave_mex(TARGET OUTPUT file.mex SOURCES src... INCLUDES folder...)
-# A target that builds one MEX file for Octave with mkoctfile.
+# A target that builds one MEX file for Octave with mkoctfile: each source
+# compiled on its own, into a folder of the target's, with the compiler's
+# list of the headers it read (-MD) as the object's dependencies, then linked.
 function(numtbx_octave_mex target)
   cmake_parse_arguments(OCTAVE "" "OUTPUT" "SOURCES;INCLUDES" ${ARGN})
   numtbx_check_arguments(numtbx_octave_mex OCTAVE)
   set(include_flags "")
-  set(headers "")
   foreach(dir ${OCTAVE_INCLUDES})
     list(APPEND include_flags -I${dir})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
-    list(APPEND headers ${found})
+  endforeach()
+  set(objects "")
+  foreach(source ${OCTAVE_SOURCES})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+    set(object ${CMAKE_BINARY_DIR}/octave-objects/${target}/${rel}.o)
+    get_filename_component(object_dir ${object} DIRECTORY)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${NUMTBX_HOST_CXXFLAGS} -MD -MF ${object}.d -MT ${object}"
+        ${NUMTBX_MKOCTFILE} --mex -c -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST
+        ${include_flags} ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${rel} for Octave (${target})"
+      VERBATIM)
+    list(APPEND objects ${object})
   endforeach()
   get_filename_component(dir ${OCTAVE_OUTPUT} DIRECTORY)
   get_filename_component(file_name ${OCTAVE_OUTPUT} NAME)
@@ -20,11 +37,9 @@ function(numtbx_octave_mex target)
     OUTPUT ${OCTAVE_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${NUMTBX_HOST_CXXFLAGS}"
-      ${NUMTBX_MKOCTFILE} --mex -DNUMTBX_HOST_OCTAVE -DNUMTBX_STATIC_HOST
-      ${include_flags} ${OCTAVE_SOURCES} -o ${OCTAVE_OUTPUT}
-    DEPENDS ${OCTAVE_SOURCES} ${headers}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    COMMENT "Building ${file_name} for Octave"
+      ${NUMTBX_MKOCTFILE} --mex ${objects} -o ${OCTAVE_OUTPUT}
+    DEPENDS ${objects}
+    COMMENT "Linking ${file_name} for Octave"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${OCTAVE_OUTPUT})
 endfunction()
@@ -39,23 +54,23 @@ endif()
 set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
 # Octave loads only this suffix.
 set(NUMTBX_OCTAVE_MEX_SUFFIX .mex)
-add_custom_target(octave_toolbox ALL)
+add_custom_target(octave_toolbox ALL
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox_octave -DPREFIX=${CMAKE_BINARY_DIR}
+    -DFOLDER=${NUMTBX_OCTAVE_TOOLBOX} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
+  COMMENT "Installing the Octave toolbox into ${NUMTBX_OCTAVE_TOOLBOX}"
+  VERBATIM)
 numtbx_plugins(plugins)
 foreach(name ${plugins})
   get_target_property(class ${name} NUMTBX_CLASS)
   get_target_property(sources ${name} NUMTBX_HOST_SOURCES)
   get_target_property(includes ${name} NUMTBX_INCLUDES)
-  set(dir ${NUMTBX_OCTAVE_TOOLBOX})
+  set(dir toolbox-octave)
   if(class)
     set(dir ${dir}/@${class}/private)
   endif()
-  numtbx_octave_mex(${name}_octave OUTPUT ${dir}/${name}${NUMTBX_OCTAVE_MEX_SUFFIX} SOURCES ${sources} INCLUDES ${includes})
+  set(output ${CMAKE_BINARY_DIR}/octave-plugins/${dir}/${name}${NUMTBX_OCTAVE_MEX_SUFFIX})
+  numtbx_octave_mex(${name}_octave OUTPUT ${output} SOURCES ${sources} INCLUDES ${includes})
+  install(PROGRAMS ${output} DESTINATION ${dir} COMPONENT toolbox_octave)
   add_dependencies(octave_toolbox ${name}_octave)
 endforeach()
-get_target_property(mfiles toolbox NUMTBX_MFILES)
-foreach(entry ${mfiles})
-  string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 source)
-  list(GET entry 1 destination)
-  configure_file(${source} ${NUMTBX_OCTAVE_TOOLBOX}/${destination} COPYONLY)
-endforeach()
+numtbx_install_mfiles(DESTINATION toolbox-octave COMPONENT toolbox_octave)

@@ -2,7 +2,8 @@
 # install builds on the user's machine with mkoctfile. Everything in it comes
 # from what the plug-ins recorded on their targets (numtbx_add_mex) and on
 # the target toolbox (numtbx_add_mfiles): their sources, include folders and
-# help and class files.
+# help and class files, installed as component octave_pkg and packed by
+# CPack (numtbx_add_archive).
 #
 #   DESCRIPTION COPYING INDEX   package metadata (pkg/; COPYING is LICENSE)
 #   inst/                       help files, Contents.m, @lowdiscset
@@ -16,19 +17,18 @@
 #   numtbx_build.m              builds the toolbox with a host's own mex command
 #                               (toolbox/numtbx_build.m.in, with our flags)
 set(NUMTBX_PKG_NAME numtbx-${PROJECT_VERSION})
-# The accuracy report and its plots, as doc/ of the package and of the
-# release archive (cmake/Dist.cmake).
-file(GLOB plots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/accuracy/*.png)
-set(NUMTBX_REPORT_COPIES "${PROJECT_SOURCE_DIR}/docs/accuracy.md|doc/accuracy.md")
-foreach(plot ${plots})
-  get_filename_component(plot_name ${plot} NAME)
-  list(APPEND NUMTBX_REPORT_COPIES "${plot}|doc/accuracy/${plot_name}")
-endforeach()
-set(pkg_dist ${CMAKE_BINARY_DIR}/dist)
+# numtbx_install_report(COMPONENT component): the accuracy report and its
+# plots, as doc/ of the package and of the release archive (cmake/Dist.cmake).
+function(numtbx_install_report)
+  cmake_parse_arguments(REPORT "" "COMPONENT" "" ${ARGN})
+  numtbx_check_arguments(numtbx_install_report REPORT)
+  file(GLOB plots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/accuracy/*.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/accuracy.md DESTINATION doc COMPONENT ${REPORT_COMPONENT})
+  install(FILES ${plots} DESTINATION doc/accuracy COMPONENT ${REPORT_COMPONENT})
+endfunction()
 set(pkg_generated ${CMAKE_BINARY_DIR}/pkg-generated)
 string(TIMESTAMP NUMTBX_PKG_DATE "%Y-%m-%d" UTC)
 
-set(pkg_copies "")
 set(pkg_sources "")
 set(pkg_include_dirs "")
 numtbx_plugins(plugins)
@@ -65,7 +65,8 @@ endfunction()
 set(header_list "")
 foreach(file ${pkg_sources} ${pkg_headers})
   numtbx_pkg_relative(${file} rel)
-  list(APPEND pkg_copies "${file}|src/${rel}")
+  get_filename_component(rel_dir ${rel} DIRECTORY)
+  install(FILES ${file} DESTINATION src/${rel_dir} COMPONENT octave_pkg)
   if(file IN_LIST pkg_headers)
     string(APPEND header_list " \\\n  ${rel}")
   endif()
@@ -123,27 +124,13 @@ file(GENERATE OUTPUT ${pkg_generated}/numtbx_sources.txt CONTENT "${manifest}")
 configure_file(${PROJECT_SOURCE_DIR}/pkg/DESCRIPTION.in ${pkg_generated}/DESCRIPTION @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/toolbox/numtbx_build.m.in ${pkg_generated}/numtbx_build.m @ONLY)
 
-list(APPEND pkg_copies
-  "${pkg_generated}/DESCRIPTION|DESCRIPTION"
-  "${PROJECT_SOURCE_DIR}/LICENSE|COPYING"
-  "${pkg_generated}/INDEX|INDEX"
-  "${pkg_generated}/Makefile|src/Makefile"
-  "${pkg_generated}/numtbx_sources.txt|src/numtbx_sources.txt"
-  "${pkg_generated}/numtbx_build.m|numtbx_build.m"
-  ${NUMTBX_REPORT_COPIES})
-get_target_property(mfiles toolbox NUMTBX_MFILES)
-foreach(entry ${mfiles})
-  string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 source)
-  list(GET entry 1 destination)
-  list(APPEND pkg_copies "${source}|inst/${destination}")
-endforeach()
+install(FILES ${pkg_generated}/DESCRIPTION ${pkg_generated}/INDEX ${pkg_generated}/numtbx_build.m
+  DESTINATION . COMPONENT octave_pkg)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME COPYING COMPONENT octave_pkg)
+install(FILES ${pkg_generated}/Makefile ${pkg_generated}/numtbx_sources.txt DESTINATION src COMPONENT octave_pkg)
+numtbx_install_report(COMPONENT octave_pkg)
+numtbx_install_mfiles(DESTINATION inst COMPONENT octave_pkg)
 
-string(REPLACE ";" "\n" copies_text "${pkg_copies}")
-file(GENERATE OUTPUT ${pkg_generated}/copies.txt CONTENT "${copies_text}\n")
-set(NUMTBX_PKG_TARBALL ${pkg_dist}/${NUMTBX_PKG_NAME}.tar.gz)
-add_custom_target(octave_pkg
-  COMMAND ${CMAKE_COMMAND} -DCOPIES=${pkg_generated}/copies.txt -DDIST=${pkg_dist} -DNAME=${NUMTBX_PKG_NAME}
-    -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackageFiles.cmake
-  COMMENT "Writing ${NUMTBX_PKG_TARBALL}"
-  VERBATIM)
+set(NUMTBX_PKG_TARBALL ${CMAKE_BINARY_DIR}/dist/${NUMTBX_PKG_NAME}.tar.gz)
+numtbx_add_archive(octave_pkg NAME ${NUMTBX_PKG_NAME} DESCRIPTION "numtbx: the Octave package"
+  COMPONENTS octave_pkg)

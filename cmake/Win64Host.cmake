@@ -11,9 +11,12 @@ if(NOT NUMTBX_MINGW_CXX)
   return()
 endif()
 
+set(NUMTBX_WIN64_BUILD ${CMAKE_BINARY_DIR}/win64-build)
+# Its build installs its toolbox folder (component toolbox) into this
+# build's folder, as toolbox-win64.
 ExternalProject_Add(win64
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${CMAKE_BINARY_DIR}/win64-build
+  BINARY_DIR ${NUMTBX_WIN64_BUILD}
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DNUMTBX_OUTPUT_ROOT=${CMAKE_BINARY_DIR}

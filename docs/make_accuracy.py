@@ -860,8 +860,8 @@ def ibeta(rep, ours, octave):
     worse = keep & (e_o > 10 * np.maximum(e_s, DBL_EPS / 2))
     past = X >= (A + 1) / (A + B + 2)
     # Where I is still 1 minus the larger half: past the switch point with
-    # b below 1 and x above 0.95, outside the small-b form (b <= 0.1, a y <= 1.5).
-    known = past & (B < 1) & (X > 0.95) & ~((B <= 0.1) & (A * (1 - X) <= 1.5)) & np.array([v < w for v, w in zip(I, J)])
+    # b of 1 or more.
+    known = past & (B >= 1) & np.array([v < w for v, w in zip(I, J)])
     known_worst = np.max(e_o[keep & known]) if (keep & known).any() else 0.0
     worse_big = (worse & (e_o > 1e-14)).sum()
     worse_big_known = (worse & (e_o > 1e-14) & known).sum()
@@ -914,12 +914,13 @@ double near 1 no longer carries it, so those points are left out):
 - {over} of {n} points exceed 1e-13. Past the switch point
   x = (a + 1)/(a + b + 2) ibeta forms I as 1 − I_(1−x)(b, a), except where
   that would be 1 minus a value near 1: with b below 1, up to x = 0.95 it
-  sums the series of I_x(a, b) itself (positive terms), and beyond, for
-  b ≤ 0.1 and a(1 − x) ≤ 1.5, it forms 1 − I_(1−x)(b, a) in proportion to b
-  (expm1 of a logarithm whose every part is O(b)). Outside those, where the
-  smaller half is still 1 minus the larger (b in (0.1, 1) or a(1 − x) > 1.5,
-  with x > 0.95; {known_n} points here), the larger half's few units in the
-  last place grow by the ratio of the two: worst {known_worst} on this sample.
+  sums the series of I_x(a, b) itself (positive terms), and beyond it forms
+  I = 1 − T0 (1 + b S), T0 = (1 − x)^b Γ(a + b)/(Γ(a) Γ(1 + b)) and S a
+  short series in 1 − x, with 1 − T0 as expm1 of a logarithm that holds none
+  of the large terms b ln(1 − x) and ln Γ(a + b) − ln Γ(a) that cancel for a
+  large a. With b of 1 or more the smaller half is still 1 minus the larger
+  ({known_n} points here), but the ratio of the two stays below about 8
+  there: worst {known_worst} on this sample.
 - {worse} points exceed 10 times scipy's error; {worse_big} of them by more
   than 1e-14 ({worse_big_known} of those where I is 1 minus the larger
   half); the others stay below 1e-14 where scipy's error is smaller still

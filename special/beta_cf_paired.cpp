@@ -27,13 +27,16 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
     // Convergents G_n = A_n / B_n by the forward recurrence
     //   A_n = beta_n A_(n-1) + g_n A_(n-2), the same for B,
     // with no division on the chain from one step to the next (Lentz's
-    // method has two); F_n = B_n / A_n is formed beside it to test for
-    // convergence. Both pairs are rescaled by a power of two, exactly, when
-    // A_n leaves [2^-500, 2^500].
+    // method has two). Convergence is tested without forming F_n = B_n / A_n:
+    // D_n = B_n A_(n-1) - B_(n-1) A_n = -g_n D_(n-1) (D_0 = 1), so that
+    // |F_n - F_(n-1)| <= tol |F_(n-1)| is |D_n| <= tol |B_(n-1)| |A_n|, all
+    // products, and F_n is divided out once at the end. Both pairs are
+    // rescaled by a power of two, exactly, when A_n leaves [2^-500, 2^500],
+    // and D by its square.
     // beta_0 = (1 + lam) / (a + 1): 1 + lam.hi is exact when lam is near -1.
     double a_prev = 1.0, b_prev = 0.0;
     double a_cur = ((1.0 + lam.hi) + lam.lo) / (a + 1.0), b_cur = 1.0;
-    double f_prev = b_cur / a_cur;
+    double det = 1.0;
     for (int k = 1; k <= CF_MAX_STEPS; ++k) {
         const double m = k;
         // Each a + j adds one integer to a, so that a + 0 in the numerator of
@@ -57,6 +60,7 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
         b_prev = b_cur;
         a_cur = a_next;
         b_cur = b_next;
+        det = -g * det;
         const double mag = std::fabs(a_cur);
         if (mag > RESCALE_ABOVE || mag < RESCALE_BELOW) {
             if (!(mag > 0.0) || mag == INFINITY) break;  // 0, Inf or NaN: no approximation in hand
@@ -65,10 +69,9 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
             b_prev *= scale;
             a_cur *= scale;
             b_cur *= scale;
+            det = (det * scale) * scale;
         }
-        const double f = b_cur / a_cur;
-        if (std::fabs(f - f_prev) <= CF_TOLERANCE * std::fabs(f_prev)) return f;
-        f_prev = f;
+        if (std::fabs(det) <= CF_TOLERANCE * (std::fabs(b_prev) * std::fabs(a_cur))) return b_cur / a_cur;
     }
     return std::numeric_limits<double>::quiet_NaN();
 }

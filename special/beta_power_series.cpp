@@ -19,7 +19,9 @@ double beta_power_series(double a, double b, double x)
     double sum = 1.0 / a;
     for (int j = 1; j <= SERIES_MAX_TERMS; ++j) {
         const double dj = j;
-        c = c * ((dj - b) * x) / dj;
+        // The ratio apart from c, so that the chain from term to term is one
+        // multiplication (the division waits on nothing).
+        c = c * (((dj - b) * x) / dj);
         const double term = c / (a + dj);
         sum = sum + term;
         if (term <= sum * SERIES_TOLERANCE) return sum;

@@ -21,11 +21,11 @@ function varargout = ibeta(varargin)
 %     numtbx:ibeta:SizeMismatch   the inputs that are not scalars differ in size
 %
 %   Accuracy: for A, B in [1e-3, 1e7] the relative error is about 1e-16
-%   typically and within a few 1e-14 where the value is at least 1e-300 on
+%   typically and within 1e-14 where the value is at least 1e-300 on
 %   the measured samples; for a shape below 1E-3, down to the least
 %   subnormal, within a few 1e-15 on the measured samples. Where the smaller of I and 1 - I is taken as one
-%   minus the larger (B between 0.1 and 1, or A (1 - X) above 1.5, with X
-%   above 0.95 and I small) the error grows by the ratio of the two. Every
+%   minus the larger (past X = (A + 1)/(A + B + 2) with B of 1 or more) the
+%   error grows by the ratio of the two, at most about 8 there. Every
 %   host gives the same bits. See doc/accuracy.md of the toolbox (help
 %   Contents says where).
 %
@@ -38,7 +38,9 @@ function varargout = ibeta(varargin)
 %   continued fraction of I_X(A, B), its terms taken in pairs, below
 %   X = (A + 1)/(A + B + 2), and I_X(A, B) = 1 - I_(1-X)(B, A) above; there,
 %   for B below 1, the small I_X(A, B) from its power series (X up to 0.95)
-%   or, for B up to 0.1, from 1 - I_(1-X)(B, A) formed in proportion to B;
+%   or, beyond, from 1 - I_(1-X)(B, A) as 1 - T0 (1 + B S), with T0 =
+%   (1-X)^B Gamma(A + B) / (Gamma(A) Gamma(1 + B)), S a short series in the
+%   small 1 - X, and 1 - T0 formed from ln T0 without its large terms;
 %   the same in the mirror for A below 1 where I is near 1. Both shapes
 %   below 2^-30: the limit (B X^A + A (1 - (1-X)^B)) / (A + B); one shape
 %   below 2^-84: the part of I in proportion to it, at that shape times a

@@ -4,11 +4,11 @@
 // above x = 0; both: NaN). A shape of 1 takes the closed forms:
 // I_x(1, 1) = x exactly, I_x(a, 1) = x^a and I_x(1, b) = 1 - y^b within one
 // unit in the last place; integer shapes up to 20 the binomial sum, within
-// about one unit. Relative error about 1e-16 typically, within a
-// few 1e-14 for shapes 1e-3 to 1e7 where the value is at least 1e-300 (a
-// few 1e-15 for a shape below 1e-3, down to the least subnormal), but
-// for the small I past the switch point with b in (0.1, 1) or a (1 - x) >
-// 1.5 and x > 0.95, which is 1 minus the larger half; see docs/accuracy.md.
+// about one unit. Relative error about 1e-16 typically, within
+// 1e-14 for shapes 1e-3 to 1e7 where the value is at least 1e-300 (a
+// few 1e-15 for a shape below 1e-3, down to the least subnormal); a small
+// I past the switch point with b >= 1 is 1 minus the larger half, which
+// costs up to about 8 times its rounding; see docs/accuracy.md.
 #pragma once
 
 double incomplete_beta(double x, double a, double b);

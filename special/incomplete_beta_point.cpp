@@ -24,6 +24,10 @@ constexpr double ONE_FROM = -40.0;
 constexpr double SERIES_UP_TO = 0.95;
 constexpr double SMALL_B = 0.1;
 constexpr double SMALL_B_AY = 1.5;
+// Past the switch point with b below 1, a y < a (b + 1) / (a + b + 2) < 2:
+// beta_small_b's series is short and its two parts cancel little.
+constexpr double SMALL_B_PAST_BELOW = 1.0;
+constexpr double SMALL_B_PAST_AY = 2.0;
 // 1 / (2 pi) and ln 2 / 2.
 constexpr double INV_2PI = 0.15915494309189535;      // 0x3FC45F306DC9C883
 constexpr double HALF_LN2 = 0.34657359027997264;     // 0x3FD62E42FEFA39EF
@@ -189,9 +193,10 @@ double general_point(double a, double b, const BetaPoint& p)
         const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
         if (v >= 0.0 && v < 0.5) return v;
     }
-    // Beyond x = 0.95 that series grows long; for a small b with a y up to
-    // 1.5 the complement of I_y(b, a) is formed in proportion to b instead.
-    if (w > 0.5 && b <= SMALL_B && p.x > SERIES_UP_TO && a * p.y <= SMALL_B_AY) {
+    // Beyond x = 0.95 that series grows long; there I_x(a, b) comes from
+    // T0 = y^b Gamma(a + b) / (Gamma(a) Gamma(1 + b)) and its own series in y,
+    // 1 - T0 formed from ln T0 without the large terms it cancels.
+    if (w > 0.5 && b < SMALL_B_PAST_BELOW && p.x > SERIES_UP_TO && a * p.y <= SMALL_B_PAST_AY) {
         const double v = beta_small_b(a, b, p.y);
         if (v >= 0.0 && v < 0.5) return v;
     }

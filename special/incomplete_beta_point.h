@@ -3,8 +3,7 @@
 // the front factor times the paired continued fraction gives I directly;
 // above it the same is done for I_y(b, a) and I is 1 minus it, but where
 // that leaves a small I as 1 minus a value near 1 with b below 1, I comes
-// from its own series (x up to 0.95) or, for b up to 0.1 and a y <= 1.5,
-// from beta_small_b. For a, b >= 10 an upper bound of the front factor
+// from its own series (x up to 0.95) or, beyond, from beta_small_b. For a, b >= 10 an upper bound of the front factor
 // without a logarithm first settles the values that round to 0 (below the
 // switch point) or to 1 (above it). Below the switch point with a below 1
 // a value near 1 is 1 less its complement from the same series (y up to

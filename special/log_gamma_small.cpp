@@ -16,6 +16,27 @@ constexpr double SHIFT_TO = 10.0;
 // ln Gamma(1/2) = ln(pi) / 2 as hi + lo: Student's t asks for it on every call.
 constexpr double LN_GAMMA_HALF_HI = 0.5723649429247001;     // 0x3FE250D048E7A1BD
 constexpr double LN_GAMMA_HALF_LO = 5.132975581353913e-18;  // 0x3C57ABF2AD8D5088
+// ln(21/2) as hi + lo, the centre of [10, 11).
+constexpr double CENTRE = 10.5;
+constexpr double LN_CENTRE_HI = 2.3513752571634776;      // 0x4002CF9DD4B12035
+constexpr double LN_CENTRE_LO = 7.035472405308644e-17;   // 0x3C94474329C2309E
+constexpr double INV3 = 0.3333333333333333;   // 0x3FD5555555555555
+constexpr double INV5 = 0.2;                  // 0x3FC999999999999A
+constexpr double INV7 = 0.14285714285714285;  // 0x3FC2492492492492
+constexpr double INV9 = 0.1111111111111111;   // 0x3FBC71C71C71C71C
+
+// ln z for z in [10, 11] as a pair: ln(21/2) + 2 atanh(s), s = (z - 21/2) /
+// (z + 21/2), z - 21/2 exact and |s| <= 1/41. s carries two roundings, a
+// relative 2^-52 that is below 1.1e-17 of the logarithm; the first term of
+// the series left out, 2 s^11 / 11, is below 4e-19. Cheaper than a
+// logarithm as a pair, with (z - 1/2) ln z still off by under 1e-16.
+TwoDouble log_near_centre(double z)
+{
+    const double t = (z - CENTRE) / (z + CENTRE);
+    const double t2 = t * t;
+    const double l = 2.0 * t + (2.0 * t) * (t2 * (INV3 + t2 * (INV5 + t2 * (INV7 + t2 * INV9))));
+    return td_add(TwoDouble{LN_CENTRE_HI, LN_CENTRE_LO}, l);
+}
 
 }  // namespace
 
@@ -31,7 +52,8 @@ TwoDouble log_gamma_small(double q)
     }
     const double z = q + n;
     const double dz = q - (z - n);  // exact: what rounding q + n left out
-    const TwoDouble lz = td_log(z);
+    // A shift leaves z in [10, 11].
+    const TwoDouble lz = n > 0.0 ? log_near_centre(z) : td_log(z);
     const double psi = lz.hi - 0.5 / z;  // ln Gamma's derivative at z, to 1/(12 z^2)
     TwoDouble sum = td_mul(lz, z - 0.5);
     sum = td_add(sum, -z);

@@ -7,7 +7,11 @@ NUMTBX_FP_STRICT_BEGIN
 #include <limits>
 
 #include "crmath.h"
-#include "incomplete_beta_point.h"
+#include "t_tail_fraction.h"
+#include "beta_power_series.h"
+#include "beta_small_b.h"
+#include "crmath_detail.h"
+#include "gamma_half_ratio.h"
 #include "normal_tail.h"
 #include "two_double.h"
 
@@ -45,45 +49,117 @@ double large_df_tail(double t, double df)
     return t > 0.0 ? q + c : q - c;
 }
 
-// 2 Pr(T > t) for t > 0.
+// Up to this w = t^2/df it is formed as a pair; beyond it x = df/t^2 to its
+// last bit and ln(1 + w) = ln w.
+constexpr double W_UP_TO = 1e300;
+// 1 / sqrt(pi)
+constexpr double INV_SQRT_PI = 0.5641895835477563;  // 0x3FE20DD750429B6D
+// Pr(T > t) <= x^a / (2 sqrt(pi a y)) for t > 0 (below), and with
+// ln(1 + w) > k ln 2 for w = t^2/df >= 2^k, k from the exponents alone:
+// a k above this many halvings puts the tail below 2^-1076 (it rounds to 0)
+// at every df above HALF_UP_TO, where 1/sqrt(pi a y) < 2^34 (y >= 1/2).
+constexpr double ZERO_FROM = 1115.0;
+// The same below 2^-56, where 1 - Pr(T > t) rounds to 1.
+constexpr double ONE_FROM = 90.0;
+// Up to this x the power series of I_x(a, 1/2) takes the place of 1 - w when
+// w = I_y(1/2, a) is above SERIES_FROM (w is at most about 0.92 there, where
+// 1 - w magnifies w's rounding up to 11 times).
+constexpr double SERIES_UP_TO = 0.95;
+constexpr double SERIES_FROM = 0.75;
+// Up to this a (2^-10) a value near 1 below the switch point is formed as 1
+// less its complement.
+constexpr double COMPLEMENT_UP_TO = 9.765625e-4;  // 0x3F50000000000000
+// beta_small_b takes ln x; a subnormal x (t^2/df beyond 2^1022) has lost
+// bits, and v itself is then near enough to 1 - I_y(1/2, a).
+constexpr double DBL_MIN_NORMAL = 2.2250738585072014e-308;  // 0x0010000000000000
+// Up to this a, beta_small_b takes the complement I_y(1/2, a) for x < 0.05.
+constexpr double SMALL_A = 0.1;
+
+// A lower bound of log2(t^2/df) from the exponents of t and df:
+// t >= 2^et, df < 2^(ed + 1).
+double log2_ratio_floor(double t, double df)
+{
+    const int et = static_cast<int>((crmath::detail::bits_of(t) >> 52) & 0x7FF) - 1023;
+    const int ed = static_cast<int>((crmath::detail::bits_of(df) >> 52) & 0x7FF) - 1023;
+    return static_cast<double>(2 * et - ed - 1);
+}
+
+// ln(1 + w) for w = hi + lo > 0, to about 2^-61 of itself, from the exact
+// split 1 + hi = W + e and inv = 1/W (to a unit): ln W + (e + lo) / W, the
+// square of the last term (below 2^-106) left out.
+TwoDouble log1p_pair(TwoDouble big, double lo, double inv)
+{
+    const double d = (big.lo + lo) * inv;
+    if (big.hi == 1.0) return td_sum(d, 0.0);
+    const crmath::detail::DD l = crmath::detail::log_quick(big.hi);
+    return td_add(td_sum(l.hi, l.lo), d);
+}
+
+// 2 Pr(T > t) for t > 0: I_x(a, 1/2) with a = df/2, x = 1/(1 + w), w = t^2/df.
+// Its front factor x^a y^(1/2) / B(a, 1/2) with 1/B(a, 1/2) =
+// Gamma(a + 1/2) / (Gamma(a) sqrt(pi)) = q sqrt(z) exp(sigma) / sqrt(pi) is
+//   exp(sigma - a ln(1 + w)) q sqrt(z y) / sqrt(pi),
+// one logarithm and one exponential, the exponent as a pair: its rounding
+// is the only part of the front factor that grows with |e|.
 double two_tail(double t, double df)
 {
     const double a = 0.5 * df;
     BetaPoint p;
-    if (t < SQUARE_UP_TO && t * t <= df) {
+    TwoDouble l1;  // ln(1 + w)
+    if (t < SQUARE_UP_TO && (t * t) / df < W_UP_TO) {
+        // One division for x = 1/(1 + w); y, lam and the low part of
+        // ln(1 + w) are products with it, each within a unit or two.
         const TwoDouble t2 = td_square(t);
         const TwoDouble w = td_div(t2, df);
-        const TwoDouble w1 = td_add(w, 1.0);  // 1 + w
-        const TwoDouble l1 = td_log1p(w);
-        const TwoDouble lw = td_add(td_log(w.hi), w.lo / w.hi);
+        const TwoDouble w1 = td_sum(1.0, w.hi);
         p.x = 1.0 / w1.hi;
-        p.y = w.hi / w1.hi;
-        p.alnx = td_mul({-l1.hi, -l1.lo}, a);
-        p.blny = td_mul(td_add(lw, {-l1.hi, -l1.lo}), 0.5);
-        p.lam = td_div(td_add(t2, -1.0), td_mul(w1, 2.0));
+        p.y = w.hi * p.x;
+        l1 = log1p_pair(w1, w.lo, p.x);
+        // lam = a - (a + 1/2) x = (t^2 - 1) / (2 (1 + w)).
+        const TwoDouble t2m1 = td_add(t2, -1.0);
+        p.lam = {(t2m1.hi + t2m1.lo) * (0.5 * p.x), 0.0};
     } else {
-        TwoDouble r, t2m1_over_t2, lr;
-        if (t < SQUARE_UP_TO) {
-            const TwoDouble t2 = td_square(t);
-            r = td_div({df, 0.0}, t2);
-            t2m1_over_t2 = td_div(td_add(t2, -1.0), t2);
-            lr = td_add(td_log(r.hi), r.lo / r.hi);
-        } else {
-            // r may underflow; its logarithm is taken from df and t.
-            r = {(df / t) / t, 0.0};
-            t2m1_over_t2 = {1.0, 0.0};
-            const TwoDouble lt = td_log(t);
-            lr = td_add(td_log(df), {-2.0 * lt.hi, -2.0 * lt.lo});
-        }
-        const TwoDouble r1 = td_add(r, 1.0);  // 1 + r
-        const TwoDouble l1 = td_log1p(r);
-        p.x = r.hi / r1.hi;
-        p.y = 1.0 / r1.hi;
-        p.alnx = td_mul(td_add(lr, {-l1.hi, -l1.lo}), a);
-        p.blny = td_mul({-l1.hi, -l1.lo}, 0.5);
-        p.lam = td_div(td_mul(t2m1_over_t2, a), r1);
+        // t^2 or w would overflow (w > 1e300): x = df/t^2 to its last bit and
+        // ln(1 + w) = 2 ln t - ln df, 1/w far below the rounding of either.
+        const crmath::detail::DD lt = crmath::detail::log_quick(t);
+        const crmath::detail::DD ld = crmath::detail::log_quick(df);
+        l1 = td_add(td_sum(2.0 * lt.hi, -ld.hi), 2.0 * lt.lo - ld.lo);
+        p.x = (df / t) / t;
+        p.y = 1.0;
+        p.lam = {a, 0.0};
     }
-    return incomplete_beta_point(a, 0.5, p);
+    const GammaHalfRatio g = gamma_half_ratio(a);
+    const TwoDouble e = td_add(td_mul({-l1.hi, -l1.lo}, a), g.sigma);
+    const double front = ((crmath::exp(e.hi) * (1.0 + e.lo)) * (g.q * std::sqrt(g.z * p.y))) * INV_SQRT_PI;
+    if (p.x < (a + 1.0) / (a + 2.5)) {
+        const double v = front * (t_tail_fraction(a, 0.5, p.x, p.lam) / a);
+        if (v > 0.5 && a <= COMPLEMENT_UP_TO) {
+            // With a small, a value near 1 is 1 less a complement I_y(1/2, a)
+            // in proportion to a, and its own few units of rounding would be
+            // large beside it (1/2 less 1e-17 would not round to 1/2): that
+            // complement directly, from its own series of positive terms
+            // (y^(1/2) / B(a, 1/2) the front factor without x^a) or, x below
+            // 0.05, in proportion to a.
+            double w = -1.0;
+            if (p.y <= SERIES_UP_TO)
+                w = ((crmath::exp(g.sigma) * (g.q * std::sqrt(g.z * p.y))) * INV_SQRT_PI) *
+                    beta_power_series(0.5, a, p.y);
+            else if (a <= SMALL_A && p.x >= DBL_MIN_NORMAL)
+                w = beta_small_b(0.5, a, p.x);
+            if (w >= 0.0 && w < 0.5) return 1.0 - w;
+        }
+        return v > 1.0 ? 1.0 : v;
+    }
+    // Above the switch point: 1 - I_y(1/2, a), the front factor the same.
+    const double w = front * (t_tail_fraction(0.5, a, p.y, {-p.lam.hi, -p.lam.lo}) / 0.5);
+    if (w > SERIES_FROM && p.x <= SERIES_UP_TO) {
+        // I_x(a, 1/2) small as 1 - w, which would carry w's rounding
+        // magnified more than three times: its own series of positive terms,
+        // x^a / B(a, 1/2) the front factor without y^(1/2).
+        const double v = (front / std::sqrt(p.y)) * beta_power_series(a, 0.5, p.x);
+        if (v >= 0.0 && v < 0.5) return v;
+    }
+    return w > 1.0 ? 0.0 : 1.0 - w;
 }
 
 }  // namespace
@@ -95,8 +171,13 @@ double student_t_tail(double t, double df)
     if (df >= NORMAL_FROM) return large_df_tail(t, df);
     if (std::isinf(t)) return t > 0.0 ? 0.0 : 1.0;
     if (df <= HALF_UP_TO) return 0.5;
-    if (t < 0.0) return 1.0 - 0.5 * two_tail(-t, df);
-    return 0.5 * two_tail(t, df);
+    const double u = std::fabs(t);
+    // Pr(T > u) <= x^a / (2 sqrt(pi a y)) from I_x(a, 1/2) = x^a S / B(a, 1/2),
+    // S = sum of (1/2)_j x^j / (j! (a + j)) <= 1 / (a sqrt(y)), and
+    // Gamma(a + 1/2) / Gamma(a) <= sqrt(a): settled without a logarithm.
+    const double bound = (0.5 * df) * log2_ratio_floor(u, df);
+    if (t < 0.0) return bound > ONE_FROM ? 1.0 : 1.0 - 0.5 * two_tail(u, df);
+    return bound > ZERO_FROM ? 0.0 : 0.5 * two_tail(u, df);
 }
 
 NUMTBX_FP_STRICT_END

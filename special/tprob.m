@@ -22,17 +22,19 @@ function varargout = tprob(varargin)
 %     numtbx:tprob:NotRealDouble  an input is complex, sparse or not double
 %     numtbx:tprob:SizeMismatch   the inputs that are not scalars differ in size
 %
-%   Accuracy: for DF in [0.1, 1e9] and any T, relative error below 1e-14
-%   where P is at least 1e-300 (typically 1e-16), and for DF below 0.1 down
-%   to 1e-20 within a few 1e-15 on the measured samples; for T < 0, P is 1 minus
-%   the upper tail of -T. DF up to 1e-20 gives 0.5 (the exact tail to
-%   rounding); DF from 1e16 the normal tail with its first term in 1/DF
-%   (within 1e-20 relative). Every host gives the same bits. Unlike TAILT, no
-%   approximation: see doc/accuracy.md of the toolbox (help Contents says where).
+%   Accuracy: for every DF > 0 and any T, relative error below 1e-14
+%   where P is at least 1e-300 (typically 1e-16; the worst measured, 8e-15,
+%   near T = 1.7 at large DF); for T < 0, P is 1 minus the upper tail of
+%   -T. DF up to 1e-20 gives 0.5 (the exact tail to rounding); DF from 1e16
+%   the normal tail with its first term in 1/DF (within 1e-20 relative).
+%   Every host gives the same bits. Unlike TAILT, no approximation: see
+%   doc/accuracy.md of the toolbox (help Contents says where).
 %
-%   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), the
-%   logarithms of X and 1 - X formed from T^2/DF without rounding X, so that
-%   T near 0 and large DF keep their accuracy; DF = Inf by the normal
+%   Method: P = I_X(DF/2, 1/2) / 2 with X = DF/(DF + T^2) (see IBETA), its
+%   front factor from the logarithm of 1 + T^2/DF, never of a rounded X, so
+%   that T near 0 and large DF keep their accuracy, and from a series of
+%   GAMMA(DF/2 + 1/2)/GAMMA(DF/2); tails that round to 0 (or 1 - P to 1)
+%   are settled by a bound before any logarithm. DF = Inf by the normal
 %   density and Laplace's continued fraction (a series below T = 1.5).
 %
 %   Example:
