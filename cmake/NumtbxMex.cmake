@@ -68,8 +68,8 @@ endfunction()
 # (under symbol version MEX on Linux), installed (component toolbox) in the
 # toolbox folder or in @CLASS/private below it.
 #   DEPENDS     libraries the plug-in links or compiles in: their include
-#               folders, and crmath (compiled once) or an INTERFACE library's
-#               sources (fisher_z)
+#               folders, and a library compiled once (crmath, probability)
+#               or an INTERFACE library's sources
 #   LARGE_DIMS  bind the 64-bit-dimension host functions (_730)
 #   MESSAGES    link the toolbox message library
 #   NO_MEX      do not link libmex

@@ -25,9 +25,10 @@ for compiler in g++ clang++; do
   cmake -S . -B "$tree" -DCMAKE_CXX_COMPILER="$compiler" -DNUMTBX_FP_CHECK_FLAGS="$flags" > "$tree.log" 2>&1 &&
     cmake --build "$tree" -j "$jobs" --target toolbox cases_test crmath_bits >> "$tree.log" 2>&1 ||
     { cat "$tree.log"; exit 1; }
-  # The flags must reach the plug-ins and crmath after ours, or the check
-  # proves nothing.
-  for target in special/CMakeFiles/lanczoslog.dir tests/fpflags/CMakeFiles/crmath_bits.dir; do
+  # The flags must reach the plug-ins and the libraries after ours, or the
+  # check proves nothing.
+  for target in special/CMakeFiles/lanczoslog.dir tests/fpflags/CMakeFiles/crmath_bits.dir \
+      crmath/CMakeFiles/crmath.dir probability/CMakeFiles/probability.dir; do
     grep -q -e "-ffp-contract=off.* $flags" "$tree/$target/flags.make" ||
       { echo "check-fp-flags: '$flags' is not on $target after ours"; exit 1; }
   done
