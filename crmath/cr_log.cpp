@@ -107,11 +107,6 @@ CRMATH_INLINE bool log_fast_path(double x, double& y)
 
 }  // namespace
 
-DD log_quick(double x)
-{
-    return log_quick_sum(log_split(x));
-}
-
 bool log_fast(double x, double& y)
 {
     return log_fast_path(x, y);
@@ -164,6 +159,11 @@ TwoDouble log_pair(double x)
 {
     double z2hi;
     return detail::log_dd_sum(detail::log_split(x), z2hi);
+}
+
+TwoDouble log_quick(double x)
+{
+    return detail::log_quick_sum(detail::log_split(x));
 }
 
 double log(double x)

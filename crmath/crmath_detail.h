@@ -31,6 +31,7 @@ using crmath::from_bits;
 using DD = crmath::TwoDouble;
 using crmath::fast_two_sum;
 using crmath::log_pair;
+using crmath::log_quick;
 using crmath::pow2;
 using crmath::split;
 using crmath::two_prod;
@@ -71,10 +72,6 @@ Fixed fx_div_u32(const Fixed& a, uint32_t k);
 bool fx_is_zero(const Fixed& a);
 // a * 2^k rounded to the nearest double.
 double fx_to_double(const Fixed& a, int k);
-
-// ln x as log_pair gives it, within 2^-61 |ln x| (the quick try of log,
-// hi + lo not normalised), cheaper.
-DD log_quick(double x);
 
 // ln(w + t) correctly rounded by the 224-bit path, for w positive, normal
 // and finite and |t| at most half a unit of w (log1p's exact 1 + x).

@@ -75,5 +75,8 @@ inline TwoDouble two_prod(double a, double b)
 // that need more than the nearest double of a logarithm, such as a ln x with
 // a large a.
 TwoDouble log_pair(double x);
+// The same within 2^-61 |ln x|, hi + lo not normalised, cheaper (the quick
+// try of log).
+TwoDouble log_quick(double x);
 
 }  // namespace crmath

@@ -26,20 +26,20 @@ constexpr double PAIR_SERIES_UP_TO = 9.5367431640625e-07;  // 2^-20, 0x3EB000000
 TwoDouble scaled_l(double s, TwoDouble t)
 {
     const double u = -(t.hi + t.lo) / s;
-    if (s * (u * u) <= SERIES_UP_TO && std::fabs(u) <= 0.5) return td_prod(s, log1pmx(u));
+    if (s * (u * u) <= SERIES_UP_TO && std::fabs(u) <= 0.5) return crmath::two_prod(s, log1pmx(u));
     if (std::fabs(u) <= PAIR_SERIES_UP_TO) {
         // 1 + u rounds to 1 or nearly so (shapes beyond 1e12 near the mean):
         // -s u^2/2 from u as a pair, then s u^3 (1/3 - u/4 + u^2/5 - u^3/6),
         // the next term below 2^-80 of s u^2.
         const TwoDouble uu = td_div({-t.hi, -t.lo}, s);
-        const TwoDouble u2 = td_add(td_square(uu.hi), 2.0 * (uu.hi * uu.lo));
+        const TwoDouble u2 = td_add(crmath::two_square(uu.hi), 2.0 * (uu.hi * uu.lo));
         const TwoDouble su2 = td_mul(u2, s);
         const double v = uu.hi;
         const double rest = (su2.hi * v) * (1.0 / 3.0 + v * (-0.25 + v * (0.2 - v / 6.0)));
         return td_add({-0.5 * su2.hi, -0.5 * su2.lo}, rest);
     }
-    const TwoDouble r = td_div(td_add(td_sum(s, -t.hi), -t.lo), s);
-    const TwoDouble lnr = td_add(td_log(r.hi), r.lo / r.hi);
+    const TwoDouble r = td_div(td_add(crmath::two_sum(s, -t.hi), -t.lo), s);
+    const TwoDouble lnr = td_add(crmath::log_pair(r.hi), r.lo / r.hi);
     return td_add(td_mul(lnr, s), t);
 }
 
@@ -69,7 +69,7 @@ FrontFactor beta_front(double a, double b, const BetaPoint& p)
         const double s = big + q;
         const double rest = ((big - 0.5) * log1pmx(q / big) - q / (2.0 * big)) +
             (stirling_tail(s) - stirling_tail(big));
-        TwoDouble e = td_add(td_add(big_term, q_term), td_mul(td_log(s), q));
+        TwoDouble e = td_add(td_add(big_term, q_term), td_mul(crmath::log_pair(s), q));
         const TwoDouble lg = log_gamma_small(q);
         e = td_add(e, {-lg.hi, -lg.lo});
         return {1.0, td_add(e, rest)};

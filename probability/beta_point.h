@@ -6,9 +6,7 @@
 // a / (a + b), which a rounded x or y would not.
 #pragma once
 
-struct TwoDouble {
-    double hi, lo;
-};
+#include "two_double.h"
 
 struct BetaPoint {
     double x, y;

@@ -140,8 +140,8 @@ double beta_small_b(double a, double b, double y)
     // large and of opposite sign, their sum near 0.
     double z;
     const double rest = log_gamma_ratio_rest(a, b, z);
-    const TwoDouble zy = td_prod(z, y);
-    const TwoDouble lzy = td_add(td_log(zy.hi), zy.lo / zy.hi);
+    const TwoDouble zy = crmath::two_prod(z, y);
+    const TwoDouble lzy = td_add(crmath::log_pair(zy.hi), zy.lo / zy.hi);
     const double l0 = ((b * lzy.hi + b * lzy.lo) + rest) - log_gamma_1p(b);
     const double em = crmath::expm1(l0);  // T0 - 1
     double c = 1.0;                       // (1 - a)_j y^j / j!

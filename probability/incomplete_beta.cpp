@@ -19,8 +19,8 @@ constexpr int BINOMIAL_SIZE = 20;
 
 TwoDouble pair_mul(TwoDouble u, TwoDouble v)
 {
-    const TwoDouble p = td_prod(u.hi, v.hi);
-    return td_sum(p.hi, p.lo + (u.hi * v.lo + u.lo * v.hi));
+    const TwoDouble p = crmath::two_prod(u.hi, v.hi);
+    return crmath::two_sum(p.hi, p.lo + (u.hi * v.lo + u.lo * v.hi));
 }
 
 // I_x(a, b) for integers a, b <= 20: with n = a + b - 1,
@@ -32,7 +32,7 @@ double binomial_sum(double x, int a, int b)
 {
     const int n = a + b - 1;
     const TwoDouble xs{x, 0.0};
-    const TwoDouble ys = td_sum(1.0, -x);
+    const TwoDouble ys = crmath::two_sum(1.0, -x);
     TwoDouble xp{1.0, 0.0};
     for (int j = 0; j < a; ++j) xp = pair_mul(xp, xs);  // x^a
     TwoDouble yp[BINOMIAL_SIZE];                           // y^k, k = 0 ... b - 1
@@ -69,12 +69,12 @@ double incomplete_beta(double x, double a, double b)
     // 1 - y^b, from the logarithm as a pair: within one unit in the last place.
     if (b == 1.0) {
         if (a == 1.0) return x;
-        const TwoDouble l = td_mul(td_log(x), a);
+        const TwoDouble l = td_mul(crmath::log_pair(x), a);
         const double e = crmath::exp(l.hi);
         return e + e * l.lo;
     }
     if (a == 1.0) {
-        const TwoDouble l = td_mul(x < 0.5 ? td_log1p({-x, 0.0}) : td_log(1.0 - x), b);
+        const TwoDouble l = td_mul(x < 0.5 ? td_log1p({-x, 0.0}) : crmath::log_pair(1.0 - x), b);
         return -crmath::expm1(l.hi) - crmath::exp(l.hi) * l.lo;
     }
     if (a <= BINOMIAL_UP_TO && b <= BINOMIAL_UP_TO && a == std::floor(a) && b == std::floor(b))
@@ -87,26 +87,26 @@ double incomplete_beta(double x, double a, double b)
     // BETA_STIRLING_FROM; the logarithms are not taken otherwise.
     TwoDouble alnx{0.0, 0.0}, blny{0.0, 0.0};
     if (a < BETA_STIRLING_FROM || b < BETA_STIRLING_FROM) {
-        alnx = td_mul(x_exact ? td_log(x) : td_log1p({-y, 0.0}), a);
-        blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : td_log(y), b);
+        alnx = td_mul(x_exact ? crmath::log_pair(x) : td_log1p({-y, 0.0}), a);
+        blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : crmath::log_pair(y), b);
     }
     // The exact products below split their factors (times 2^27 + 1): from
     // a + b = 2^996 on, lam is formed at shapes 2^-100 times as large and
     // scaled back, both exactly.
     const bool huge = a + b >= LAM_SCALE_FROM;
     const double sa = huge ? a * LAM_DOWN : a, sb = huge ? b * LAM_DOWN : b;
-    const TwoDouble s = td_sum(sa, sb);
+    const TwoDouble s = crmath::two_sum(sa, sb);
     TwoDouble lam;
     if (x_exact) {
         // a - (a + b) x
-        const TwoDouble sx = td_prod(s.hi, x);
-        const TwoDouble r = td_sum(sa, -sx.hi);
-        lam = td_sum(r.hi, r.lo - (sx.lo + s.lo * x));
+        const TwoDouble sx = crmath::two_prod(s.hi, x);
+        const TwoDouble r = crmath::two_sum(sa, -sx.hi);
+        lam = crmath::two_sum(r.hi, r.lo - (sx.lo + s.lo * x));
     } else {
         // (a + b) y - b
-        const TwoDouble sy = td_prod(s.hi, y);
-        const TwoDouble r = td_sum(sy.hi, -sb);
-        lam = td_sum(r.hi, r.lo + (sy.lo + s.lo * y));
+        const TwoDouble sy = crmath::two_prod(s.hi, y);
+        const TwoDouble r = crmath::two_sum(sy.hi, -sb);
+        lam = crmath::two_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
     if (huge) lam = {lam.hi * LAM_UP, lam.lo * LAM_UP};
     const BetaPoint p{x, y, alnx, blny, lam};

@@ -9,6 +9,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_small_b.h"
 #include "beta_temme.h"
 #include "crmath.h"
+#include "crmath_bits.h"
 #include "two_double.h"
 
 namespace {
@@ -88,7 +89,7 @@ TwoDouble scaled(TwoDouble v, double s)
 // log2 z < k + 1 for z = m 2^k, 1 <= m < 2 (+Inf and NaN give 1025).
 double log2_ceiling(double z)
 {
-    return static_cast<double>(static_cast<int>((crmath::detail::bits_of(z) >> 52) & 0x7FF) - 1022);
+    return static_cast<double>(static_cast<int>((crmath::bits_of(z) >> 52) & 0x7FF) - 1022);
 }
 
 // An upper bound of ln I_x(a, b) below the switch point for a, b >= 10,
@@ -136,19 +137,19 @@ double incomplete_beta_point(double a, double b, const BetaPoint& p)
         // 1 - I_y(b, a), I_y(b, a) in proportion to a: at most 2^-53 (1490 +
         // 2/b) of 1.
         const int k = raise_exponent(a);
-        const double a0 = a * crmath::detail::pow2(k);
+        const double a0 = a * crmath::pow2(k);
         BetaPoint q = p;
-        q.alnx = scaled(p.alnx, crmath::detail::pow2(k));
-        q.lam = td_add(p.lam, td_prod(a0 - a, p.y));  // a0 - (a0 + b) x
-        return 1.0 - general_point(b, a0, swapped(q)) * crmath::detail::pow2(-k);
+        q.alnx = scaled(p.alnx, crmath::pow2(k));
+        q.lam = td_add(p.lam, crmath::two_prod(a0 - a, p.y));  // a0 - (a0 + b) x
+        return 1.0 - general_point(b, a0, swapped(q)) * crmath::pow2(-k);
     }
     if (b < SCALED_BELOW && a > BOTH_SMALL) {
         const int k = raise_exponent(b);
-        const double b0 = b * crmath::detail::pow2(k);
+        const double b0 = b * crmath::pow2(k);
         BetaPoint q = p;
-        q.blny = scaled(p.blny, crmath::detail::pow2(k));
-        q.lam = td_add(p.lam, td_prod(-(b0 - b), p.x));  // a - (a + b0) x
-        return general_point(a, b0, q) * crmath::detail::pow2(-k);
+        q.blny = scaled(p.blny, crmath::pow2(k));
+        q.lam = td_add(p.lam, crmath::two_prod(-(b0 - b), p.x));  // a - (a + b0) x
+        return general_point(a, b0, q) * crmath::pow2(-k);
     }
     return general_point(a, b, p);
 }

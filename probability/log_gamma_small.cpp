@@ -53,7 +53,7 @@ TwoDouble log_gamma_small(double q)
     const double z = q + n;
     const double dz = q - (z - n);  // exact: what rounding q + n left out
     // A shift leaves z in [10, 11].
-    const TwoDouble lz = n > 0.0 ? log_near_centre(z) : td_log(z);
+    const TwoDouble lz = n > 0.0 ? log_near_centre(z) : crmath::log_pair(z);
     const double psi = lz.hi - 0.5 / z;  // ln Gamma's derivative at z, to 1/(12 z^2)
     TwoDouble sum = td_mul(lz, z - 0.5);
     sum = td_add(sum, -z);

@@ -23,7 +23,7 @@ constexpr int CF_MAX_STEPS = 5000;
 // phi(t) = exp(-t^2/2) / sqrt(2 pi), t^2/2 as a pair: exp(-h) (1 - l).
 double density(double t)
 {
-    const TwoDouble h = td_square(t);
+    const TwoDouble h = crmath::two_square(t);
     return (crmath::exp(-0.5 * h.hi) * (1.0 - 0.5 * h.lo)) * INV_SQRT_2PI;
 }
 

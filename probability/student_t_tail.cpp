@@ -10,7 +10,6 @@ NUMTBX_FP_STRICT_BEGIN
 #include "t_tail_fraction.h"
 #include "beta_power_series.h"
 #include "beta_small_b.h"
-#include "crmath_detail.h"
 #include "gamma_half_ratio.h"
 #include "normal_tail.h"
 #include "two_double.h"
@@ -79,8 +78,8 @@ constexpr double SMALL_A = 0.1;
 // t >= 2^et, df < 2^(ed + 1).
 double log2_ratio_floor(double t, double df)
 {
-    const int et = static_cast<int>((crmath::detail::bits_of(t) >> 52) & 0x7FF) - 1023;
-    const int ed = static_cast<int>((crmath::detail::bits_of(df) >> 52) & 0x7FF) - 1023;
+    const int et = static_cast<int>((crmath::bits_of(t) >> 52) & 0x7FF) - 1023;
+    const int ed = static_cast<int>((crmath::bits_of(df) >> 52) & 0x7FF) - 1023;
     return static_cast<double>(2 * et - ed - 1);
 }
 
@@ -90,9 +89,9 @@ double log2_ratio_floor(double t, double df)
 TwoDouble log1p_pair(TwoDouble big, double lo, double inv)
 {
     const double d = (big.lo + lo) * inv;
-    if (big.hi == 1.0) return td_sum(d, 0.0);
-    const crmath::detail::DD l = crmath::detail::log_quick(big.hi);
-    return td_add(td_sum(l.hi, l.lo), d);
+    if (big.hi == 1.0) return crmath::two_sum(d, 0.0);
+    const TwoDouble l = crmath::log_quick(big.hi);
+    return td_add(crmath::two_sum(l.hi, l.lo), d);
 }
 
 // 2 Pr(T > t) for t > 0: I_x(a, 1/2) with a = df/2, x = 1/(1 + w), w = t^2/df.
@@ -109,9 +108,9 @@ double two_tail(double t, double df)
     if (t < SQUARE_UP_TO && (t * t) / df < W_UP_TO) {
         // One division for x = 1/(1 + w); y, lam and the low part of
         // ln(1 + w) are products with it, each within a unit or two.
-        const TwoDouble t2 = td_square(t);
+        const TwoDouble t2 = crmath::two_square(t);
         const TwoDouble w = td_div(t2, df);
-        const TwoDouble w1 = td_sum(1.0, w.hi);
+        const TwoDouble w1 = crmath::two_sum(1.0, w.hi);
         p.x = 1.0 / w1.hi;
         p.y = w.hi * p.x;
         l1 = log1p_pair(w1, w.lo, p.x);
@@ -121,9 +120,9 @@ double two_tail(double t, double df)
     } else {
         // t^2 or w would overflow (w > 1e300): x = df/t^2 to its last bit and
         // ln(1 + w) = 2 ln t - ln df, 1/w far below the rounding of either.
-        const crmath::detail::DD lt = crmath::detail::log_quick(t);
-        const crmath::detail::DD ld = crmath::detail::log_quick(df);
-        l1 = td_add(td_sum(2.0 * lt.hi, -ld.hi), 2.0 * lt.lo - ld.lo);
+        const TwoDouble lt = crmath::log_quick(t);
+        const TwoDouble ld = crmath::log_quick(df);
+        l1 = td_add(crmath::two_sum(2.0 * lt.hi, -ld.hi), 2.0 * lt.lo - ld.lo);
         p.x = (df / t) / t;
         p.y = 1.0;
         p.lam = {a, 0.0};

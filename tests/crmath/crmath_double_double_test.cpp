@@ -156,6 +156,7 @@ TEST(CrmathDoubleDouble, Pow2)
 
 // ln x = H + L with H the nearest double of ln x and L that of the rest:
 // mpmath at 300 bits (tests/reference/log_pair_values.py prints these rows).
+// log_pair is within 2^-70 of it, log_quick within 2^-61.
 TEST(CrmathDoubleDouble, LogPairWithin2ToMinus70)
 {
     struct Case {
@@ -187,6 +188,10 @@ TEST(CrmathDoubleDouble, LogPairWithin2ToMinus70)
         EXPECT_LE(std::fabs(error), 0x1p-70 * std::fabs(hi))
             << "log_pair(" << std::hexfloat << c.x << ") = " << l.hi << " + " << l.lo << ": " << c.why;
         EXPECT_TRUE(rounded(l)) << "log_pair(" << std::hexfloat << c.x << "): not normalised";
+        const crmath::TwoDouble q = crmath::log_quick(c.x);
+        const double quick_error = (q.hi - hi) + (q.lo - lo);
+        EXPECT_LE(std::fabs(quick_error), 0x1p-61 * std::fabs(hi))
+            << "log_quick(" << std::hexfloat << c.x << ") = " << q.hi << " + " << q.lo << ": " << c.why;
     }
 }
 
