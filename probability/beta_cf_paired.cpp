@@ -2,6 +2,7 @@
 NUMTBX_FP_STRICT_BEGIN
 
 #include "beta_cf_paired.h"
+#include "probability_constants.h"
 
 #include <cmath>
 #include <limits>
@@ -13,8 +14,6 @@ constexpr double RESCALE_ABOVE = 3.273390607896142e+150;  // 0x5F30000000000000,
 constexpr double RESCALE_BELOW = 3.054936363499605e-151;  // 0x20B0000000000000, 2^-500
 constexpr double RESCALE_DOWN = 3.054936363499605e-151;   // 2^-500
 constexpr double RESCALE_UP = 3.273390607896142e+150;     // 2^500
-// 2^-52.
-constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
 constexpr int CF_MAX_STEPS = 1 << 16;
 
 }  // namespace

@@ -7,13 +7,12 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "log1pmx.h"
 #include "log_gamma_small.h"
+#include "probability_constants.h"
 #include "stirling_tail.h"
 #include "two_double.h"
 
 namespace {
 
-// 1 / (2 pi).
-constexpr double INV_2PI = 0.15915494309189535;  // 0x3FC45F306DC9C883
 constexpr double SERIES_UP_TO = 8.0;
 constexpr double PAIR_SERIES_UP_TO = 9.5367431640625e-07;  // 2^-20, 0x3EB0000000000000
 

@@ -16,10 +16,11 @@
 #pragma once
 
 #include "beta_point.h"
+#include "probability_constants.h"
 
 // Shapes from here on take Stirling's series (and p.alnx, p.blny go unread
 // when both do).
-constexpr double BETA_STIRLING_FROM = 10.0;
+constexpr double BETA_STIRLING_FROM = STIRLING_FROM;
 
 struct FrontFactor {
     double pref;

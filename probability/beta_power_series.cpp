@@ -2,13 +2,12 @@
 NUMTBX_FP_STRICT_BEGIN
 
 #include "beta_power_series.h"
+#include "probability_constants.h"
 
 #include <limits>
 
 namespace {
 
-// 2^-56.
-constexpr double SERIES_TOLERANCE = 1.3877787807814457e-17;  // 0x3C70000000000000
 constexpr int SERIES_MAX_TERMS = 1 << 14;
 
 }  // namespace

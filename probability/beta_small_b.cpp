@@ -8,6 +8,7 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "crmath.h"
 #include "log1pmx.h"
+#include "probability_constants.h"
 #include "two_double.h"
 
 namespace {
@@ -70,13 +71,6 @@ constexpr int ZETA_M1_TERMS = 27;
 constexpr double ONE_MINUS_EULER = 0.42278433509846713;  // 0x3FDB0EE6072093CE
 constexpr double ZETA_SERIES_UP_TO = 0.1;
 constexpr double SHIFTED_FROM = 0.5;
-// B_2k / (2k (2k - 1)), k = 1 ... 8 (as stirling_tail).
-constexpr double STIRLING[] = {0.08333333333333333,   -0.002777777777777778, 0.0007936507936507937,
-                               -0.0005952380952380953, 0.0008417508417508417, -0.0019175269175269176,
-                               0.00641025641025641,   -0.029550653594771242};
-constexpr double SHIFT_TO = 10.0;
-// 2^-56.
-constexpr double SERIES_TOLERANCE = 1.3877787807814457e-17;  // 0x3C70000000000000
 constexpr int SERIES_MAX_TERMS = 1 << 12;
 
 // ln Gamma(2 + c) - (1 - EULER) c for |c| <= 1/2.
@@ -112,7 +106,7 @@ double log_gamma_ratio_rest(double a, double b, double& z_out)
 {
     double shift = 0.0;  // sum of ln(1 + b/(a + k)) over the shift
     double z = a;
-    while (z < SHIFT_TO) {
+    while (z < STIRLING_FROM) {
         shift = shift + crmath::log1p(b / z);
         z = z + 1.0;
     }

@@ -8,25 +8,16 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_front.h"
 #include "crmath.h"
 #include "normal_tail.h"
+#include "probability_constants.h"
 #include "stirling_tail.h"
 #include "two_double.h"
 
 namespace {
 
-// 1 / sqrt(2 pi).
-constexpr double INV_SQRT_2PI = 0.3989422804014327;  // 0x3FD9884533D43651
 // Below this |z| Phi(z) is taken from normal_tail (its sensitivity to z,
 // z^2 units, is small); from here on phi(z) from the exponent pair times
 // Laplace's continued fraction for Q(z) / phi(z).
 constexpr double MILLS_FROM = 2.0;
-// Past this |z| both phi(z) and Q(z) are 0 in doubles.
-constexpr double ZERO_FROM = 40.0;
-// 2^-52.
-constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
-constexpr int CF_MAX_STEPS = 5000;
-constexpr double SPLIT_SAFE_BELOW = 6.696928794914171e+299;  // 2^996, 0x7E30000000000000
-constexpr double DOWN = 7.888609052210118e-31;               // 2^-100, 0x39B0000000000000
-constexpr double UP = 1.2676506002282294e+30;                // 2^100, 0x4630000000000000
 
 // Q(t) / phi(t) for t >= 2: 1 / (t + 1/(t + 2/(t + ...))), by Lentz's method.
 double mills_ratio(double t)
@@ -34,7 +25,7 @@ double mills_ratio(double t)
     double f = t;
     double c = t;
     double d = 0.0;
-    for (int n = 1; n <= CF_MAX_STEPS; ++n) {
+    for (int n = 1; n <= MILLS_MAX_STEPS; ++n) {
         d = 1.0 / (t + n * d);
         c = t + n / c;
         const double delta = c * d;
@@ -49,8 +40,8 @@ double mills_ratio(double t)
 TwoDouble shape_term(double s, TwoDouble t)
 {
     if (s < SPLIT_SAFE_BELOW) return beta_scaled_l(s, t);
-    const TwoDouble v = beta_scaled_l(s * DOWN, {t.hi * DOWN, t.lo * DOWN});
-    return {v.hi * UP, v.lo * UP};
+    const TwoDouble v = beta_scaled_l(s * SPLIT_SCALE_DOWN, {t.hi * SPLIT_SCALE_DOWN, t.lo * SPLIT_SCALE_DOWN});
+    return {v.hi * SPLIT_SCALE_UP, v.lo * SPLIT_SCALE_UP};
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ double beta_temme(double a, double b, const BetaPoint& p)
     const double half_z2 = g.hi + g.lo < 0.0 ? -(g.hi + g.lo) : 0.0;
     const double za = std::sqrt(2.0 * half_z2);
     const bool below = p.lam.hi + p.lam.lo > 0.0;  // x < p
-    if (za >= ZERO_FROM) return below ? 0.0 : 1.0;
+    if (za >= NORMAL_ZERO_FROM) return below ? 0.0 : 1.0;
     const double z = below ? -za : za;
     // The coefficients in p, q: p - q, pq and p^2 + pq + q^2 = 1 - pq.
     const double pq_r = (a / r) * b;  // p q r

@@ -9,6 +9,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_front.h"
 #include "crmath.h"
 #include "incomplete_beta_point.h"
+#include "probability_constants.h"
 #include "two_double.h"
 
 namespace {
@@ -49,9 +50,6 @@ double binomial_sum(double x, int a, int b)
     return sum.hi + sum.lo;
 }
 
-constexpr double LAM_SCALE_FROM = 6.696928794914171e+299;  // 2^996, 0x7E30000000000000
-constexpr double LAM_DOWN = 7.888609052210118e-31;         // 2^-100, 0x39B0000000000000
-constexpr double LAM_UP = 1.2676506002282294e+30;          // 2^100, 0x4630000000000000
 
 }  // namespace
 
@@ -93,8 +91,8 @@ double incomplete_beta(double x, double a, double b)
     // The exact products below split their factors (times 2^27 + 1): from
     // a + b = 2^996 on, lam is formed at shapes 2^-100 times as large and
     // scaled back, both exactly.
-    const bool huge = a + b >= LAM_SCALE_FROM;
-    const double sa = huge ? a * LAM_DOWN : a, sb = huge ? b * LAM_DOWN : b;
+    const bool huge = a + b >= SPLIT_SAFE_BELOW;
+    const double sa = huge ? a * SPLIT_SCALE_DOWN : a, sb = huge ? b * SPLIT_SCALE_DOWN : b;
     const TwoDouble s = crmath::two_sum(sa, sb);
     TwoDouble lam;
     if (x_exact) {
@@ -108,7 +106,7 @@ double incomplete_beta(double x, double a, double b)
         const TwoDouble r = crmath::two_sum(sy.hi, -sb);
         lam = crmath::two_sum(r.hi, r.lo + (sy.lo + s.lo * y));
     }
-    if (huge) lam = {lam.hi * LAM_UP, lam.lo * LAM_UP};
+    if (huge) lam = {lam.hi * SPLIT_SCALE_UP, lam.lo * SPLIT_SCALE_UP};
     const BetaPoint p{x, y, alnx, blny, lam};
     return incomplete_beta_point(a, b, p);
 }

@@ -10,6 +10,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_temme.h"
 #include "crmath.h"
 #include "crmath_bits.h"
+#include "probability_constants.h"
 #include "two_double.h"
 
 namespace {
@@ -29,9 +30,8 @@ constexpr double SMALL_B_AY = 1.5;
 // beta_small_b's series is short and its two parts cancel little.
 constexpr double SMALL_B_PAST_BELOW = 1.0;
 constexpr double SMALL_B_PAST_AY = 2.0;
-// 1 / (2 pi) and ln 2 / 2.
-constexpr double INV_2PI = 0.15915494309189535;      // 0x3FC45F306DC9C883
-constexpr double HALF_LN2 = 0.34657359027997264;     // 0x3FD62E42FEFA39EF
+// ln 2 / 2.
+constexpr double HALF_LN2 = 0.34657359027997264;  // 0x3FD62E42FEFA39EF
 
 // Both shapes up to 2^-30: the limit form of the two small shapes,
 //   I_x(a, b) = (b x^a + a (1 - y^b)) / (a + b),

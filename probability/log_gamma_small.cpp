@@ -4,6 +4,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "log_gamma_small.h"
 
 #include "crmath.h"
+#include "probability_constants.h"
 #include "stirling_tail.h"
 #include "two_double.h"
 
@@ -12,7 +13,6 @@ namespace {
 // ln(2 pi) / 2 as hi + lo.
 constexpr double HALF_LN_2PI_HI = 0.9189385332046728;      // 0x3FED67F1C864BEB5
 constexpr double HALF_LN_2PI_LO = -3.8782941580672414e-17;  // 0xBC865B5A1B7FF5DF
-constexpr double SHIFT_TO = 10.0;
 // ln Gamma(1/2) = ln(pi) / 2 as hi + lo: Student's t asks for it on every call.
 constexpr double LN_GAMMA_HALF_HI = 0.5723649429247001;     // 0x3FE250D048E7A1BD
 constexpr double LN_GAMMA_HALF_LO = 5.132975581353913e-18;  // 0x3C57ABF2AD8D5088
@@ -46,7 +46,7 @@ TwoDouble log_gamma_small(double q)
     // The product in doubles: n <= 10 roundings, below 2^-50 in its logarithm.
     double product = 1.0;
     double n = 0.0;
-    while (q + n < SHIFT_TO) {
+    while (q + n < STIRLING_FROM) {
         product = product * (q + n);
         n = n + 1.0;
     }

@@ -7,18 +7,11 @@ NUMTBX_FP_STRICT_BEGIN
 
 #include "crmath.h"
 #include "two_double.h"
+#include "probability_constants.h"
 
 namespace {
 
-// 1 / sqrt(2 pi).
-constexpr double INV_SQRT_2PI = 0.3989422804014327;  // 0x3FD9884533D43651
 constexpr double SERIES_BELOW = 1.5;
-constexpr double ZERO_FROM = 40.0;
-// 2^-56: a term this far below the sum no longer moves it.
-constexpr double SERIES_TOLERANCE = 1.3877787807814457e-17;  // 0x3C70000000000000
-// 2^-52.
-constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
-constexpr int CF_MAX_STEPS = 5000;
 
 // phi(t) = exp(-t^2/2) / sqrt(2 pi), t^2/2 as a pair: exp(-h) (1 - l).
 double density(double t)
@@ -29,7 +22,7 @@ double density(double t)
 
 double upper(double t)
 {
-    if (t >= ZERO_FROM) return 0.0;
+    if (t >= NORMAL_ZERO_FROM) return 0.0;
     if (t < SERIES_BELOW) {
         const double t2 = t * t;
         double term = t;
@@ -43,7 +36,7 @@ double upper(double t)
     double f = t;
     double c = t;
     double d = 0.0;
-    for (int n = 1; n <= CF_MAX_STEPS; ++n) {
+    for (int n = 1; n <= MILLS_MAX_STEPS; ++n) {
         d = 1.0 / (t + n * d);
         c = t + n / c;
         const double delta = c * d;

@@ -12,6 +12,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include "beta_small_b.h"
 #include "gamma_half_ratio.h"
 #include "normal_tail.h"
+#include "probability_constants.h"
 #include "two_double.h"
 
 namespace {
@@ -33,17 +34,13 @@ constexpr double HALF_UP_TO = 1e-20;
 // its accuracy from df near 1e17 (at df = 1e18, t = 10 it gave 0.5 for
 // 7.6e-24); at 1e16 and below it is within 1e-15.
 constexpr double NORMAL_FROM = 1e16;
-// 1/sqrt(2 pi)
-constexpr double INV_SQRT_2PI = 0.3989422804014327;  // 0x3FD9884533D43651
-// Past this |t|, phi(t) is 0 in doubles (and t^3 could overflow).
-constexpr double PHI_ZERO_FROM = 40.0;
 
 // The normal tail and its first term in 1/df.
 double large_df_tail(double t, double df)
 {
     const double q = normal_tail(t);
     const double u = std::fabs(t);
-    if (!(u < PHI_ZERO_FROM)) return q;
+    if (!(u < NORMAL_ZERO_FROM)) return q;
     const double c = INV_SQRT_2PI * crmath::exp(-0.5 * (u * u)) * ((u * u + 1.0) * u) / (4.0 * df);
     return t > 0.0 ? q + c : q - c;
 }

@@ -6,12 +6,12 @@ NUMTBX_FP_STRICT_BEGIN
 #include <cmath>
 #include <limits>
 
+#include "probability_constants.h"
+
 namespace {
 
 constexpr double RESCALE_ABOVE = 1.8092513943330656e+75;  // 0x4F90000000000000, 2^250
 constexpr double RESCALE_BELOW = 5.527147875260445e-76;   // 0x3050000000000000, 2^-250
-// 2^-52.
-constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
 constexpr int CF_MAX_STEPS = 1 << 16;
 
 }  // namespace

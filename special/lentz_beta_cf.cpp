@@ -10,7 +10,9 @@ namespace {
 
 // 2^-970 - 2^-1022, two units in the last place below 2^-970.
 constexpr double CF_FLOOR = 1.0020841800044862e-292;  // 0x034FFFFFFFFFFFFE
-// 2^-52.
+// 2^-52, contfrac's own stop rule and so part of its fixed result: the
+// accurate routines' tolerance of the same value (probability_constants.h)
+// may change without it.
 constexpr double CF_TOLERANCE = 2.220446049250313e-16;  // 0x3CB0000000000000
 // Steps needed grow with the shapes: below the switch point x < (a + 1) /
 // (a + b + 2) the worst measured is about 4.4 * max(a, b)^(1/3) steps, 437
