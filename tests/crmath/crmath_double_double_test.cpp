@@ -34,7 +34,8 @@ I128 at_scale(double v, int e0)
 {
     if (v == 0.0) return 0;
     const Scaled s = scaled(v);
-    if (s.e >= e0) return static_cast<I128>(s.m) << (s.e - e0);
+    // A product, not a shift: m may be negative.
+    if (s.e >= e0) return static_cast<I128>(s.m) * (static_cast<I128>(1) << (s.e - e0));
     const int drop = e0 - s.e;
     EXPECT_TRUE(drop < 53 && s.m % (int64_t{1} << drop) == 0) << std::hexfloat << v << " is not a multiple of 2^" << e0;
     return drop < 53 ? s.m / (int64_t{1} << drop) : 0;
