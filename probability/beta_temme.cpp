@@ -19,20 +19,10 @@ namespace {
 // Laplace's continued fraction for Q(z) / phi(z).
 constexpr double MILLS_FROM = 2.0;
 
-// Q(t) / phi(t) for t >= 2: 1 / (t + 1/(t + 2/(t + ...))), by Lentz's method.
+// Q(t) / phi(t) for t >= 2.
 double mills_ratio(double t)
 {
-    double f = t;
-    double c = t;
-    double d = 0.0;
-    for (int n = 1; n <= MILLS_MAX_STEPS; ++n) {
-        d = 1.0 / (t + n * d);
-        c = t + n / c;
-        const double delta = c * d;
-        f = f * delta;
-        if (std::fabs(delta - 1.0) <= CF_TOLERANCE) break;
-    }
-    return 1.0 / f;
+    return 1.0 / mills_fraction(t);
 }
 
 // s L(-t/s) (beta_front.h); a shape from 2^996 on, where its exact products

@@ -33,6 +33,13 @@ double upper(double t)
         }
         return 0.5 - density(t) * sum;
     }
+    return density(t) / mills_fraction(t);
+}
+
+}  // namespace
+
+double mills_fraction(double t)
+{
     double f = t;
     double c = t;
     double d = 0.0;
@@ -43,10 +50,8 @@ double upper(double t)
         f = f * delta;
         if (std::fabs(delta - 1.0) <= CF_TOLERANCE) break;
     }
-    return density(t) / f;
+    return f;
 }
-
-}  // namespace
 
 double normal_tail(double t)
 {

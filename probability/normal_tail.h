@@ -11,3 +11,7 @@
 #pragma once
 
 double normal_tail(double t);
+
+// Laplace's continued fraction t + 1/(t + 2/(t + 3/(t + ...))) = phi(t) / Q(t)
+// for t >= 1.5, by Lentz's method, to CF_TOLERANCE a step.
+double mills_fraction(double t);
