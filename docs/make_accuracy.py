@@ -1026,6 +1026,18 @@ Relative error by df:
 
 # ---------------------------------------------------------------- main
 
+def statistics_package(octave_cli):
+    """Octave's statistics package, the peer of tprob's section (tcdf): installed
+    from Debian's octave-statistics where it is missing and this may install."""
+    probe = [octave_cli, "--no-gui", "--norc", "--quiet", "--eval", "pkg load statistics"]
+    if subprocess.run(probe, capture_output=True).returncode == 0:
+        return
+    if os.geteuid() == 0 and shutil.which("apt-get"):
+        print("installing octave-statistics", flush=True)
+        subprocess.run(["apt-get", "install", "-y", "-q", "octave-statistics"], capture_output=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--mexhost", required=True)
@@ -1034,6 +1046,8 @@ def main():
     ap.add_argument("--only", help="comma-separated sections, for a trial run (the report then holds only those)")
     args = ap.parse_args()
     ours, octave = Ours(args.mexhost), Octave(args.octave)
+    if octave:
+        statistics_package(args.octave)
     rep = Report(args.out)
     parts = (lanczoslog, tailt, frontfactor, contfrac, ibeta, tprob, fisher, pairstat)
     if args.only:
