@@ -148,7 +148,7 @@ std::vector<Tile> tiles_of(size_t p, size_t panels, bool same, size_t side)
 // own order of the divisions. forward and backward hold the block's r.
 void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_t a1, size_t b0, size_t b1,
             bool same, double count, const double* gx, const double* gy, double df, const PairStatsOutputs& out,
-            size_t ld, double* forward, double* backward)
+            size_t p, double* forward, double* backward)
 {
     k.correlations(sums, a1 - a0, count, gx + a0, gy + b0, forward, same ? backward : nullptr);
     // Each output in turn, as value(r) of each r.
@@ -158,12 +158,12 @@ void finish(const pair_kernels::Kernels& k, const double* sums, size_t a0, size_
         if (!to) return;
         for (size_t b = b0; b < b1; ++b) {
             const size_t a_end = same ? std::min(a1, b + 1) : a1;
-            for (size_t a = a0; a < a_end; ++a) to[a + b * ld] = value(forward[(a - a0) * PANEL + b - b0]);
+            for (size_t a = a0; a < a_end; ++a) to[a + b * p] = value(forward[(a - a0) * PANEL + b - b0]);
         }
         if (same)
             for (size_t a = a0; a < a1; ++a) {
                 const size_t row = (a - a0) * PANEL - b0;
-                for (size_t b = std::max(a + 1, b0); b < b1; ++b) to[b + a * ld] = value(backward[row + b]);
+                for (size_t b = std::max(a + 1, b0); b < b1; ++b) to[b + a * p] = value(backward[row + b]);
             }
     };
     store(out.r, [](double r) { return r; });

@@ -66,12 +66,12 @@ struct Job {
 struct Writer {
     const PairStatsOutputs& out;
     double* rows;
-    size_t ld;
+    size_t p;  // the outputs' column length
     const PairDf& df;
 
     void put(size_t i, size_t j, double count, double r) const
     {
-        const size_t e = i + j * ld;
+        const size_t e = i + j * p;
         if (rows) rows[e] = count;
         if (out.r) out.r[e] = r;
         if (out.z) out.z[e] = fisher_z_of(r);

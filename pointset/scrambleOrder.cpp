@@ -75,11 +75,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         if (nlhs > OUT_MOST) plhs[OUT_MOST] = newScalar(static_cast<double>(MAX_VALUES));
         return;
     }
-    const size_t d = gate::is_real_full_double(basesIn) ? mxGetNumberOfElements(basesIn) : 0;
-    const double* bases = d ? mxGetPr(basesIn) : nullptr;
-    if (!basesValid(basesIn) || permutationValues(bases, d) > MAX_VALUES)
+    if (!basesValid(basesIn) || permutationValues(mxGetPr(basesIn), mxGetNumberOfElements(basesIn)) > MAX_VALUES)
         gate::fail("numtbx:lowdiscset:badBases",
                    "The bases must be whole numbers from 2 to 1572864, with at most 2^28 permutation values in all.");
+    const size_t d = mxGetNumberOfElements(basesIn);
+    const double* bases = mxGetPr(basesIn);
     checkSeed(prhs[IN_SEED]);
     const uint64_t seed = static_cast<uint64_t>(gate::scalar(prhs[IN_SEED]));
 

@@ -170,8 +170,8 @@ TEST(Pairstats, PHasTheBitsOfTwiceTprobOfAbsT)
 }
 
 // Every kernel this CPU runs, against series_stats on the pair directly:
-// sizes that leave partial tiles, blocks and panels, and a leading dimension
-// past p. On one thread, 700 rows give tiles of four panels whose sums are
+// sizes that leave partial tiles, blocks and panels, and a guard column past
+// the end of each output, which nothing may write. On one thread, 700 rows give tiles of four panels whose sums are
 // put back and taken up over row ranges of 320, 320 and 60 (of X's pairs,
 // on and above the diagonal, and of X against Y).
 TEST(Pairstats, EveryKernelGivesTheBitsOfSeriesStats)
@@ -409,8 +409,8 @@ TEST(Pairstats, PairwiseEntriesHaveTheBitsOfSeriesStatsOnTheirRows)
 }
 
 // Every pairwise kernel this CPU runs (AVX-512 runs AVX2's), on the routine
-// directly: the same bits as series_stats on each pair's rows, with a
-// leading dimension past p.
+// directly: the same bits as series_stats on each pair's rows, with a guard
+// column past the end of each output, which nothing may write.
 TEST(Pairstats, EveryPairwiseKernelGivesTheBitsOfSeriesStats)
 {
     std::mt19937_64 rng(32);

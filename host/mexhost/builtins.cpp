@@ -21,11 +21,6 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void fail(size_t at, const std::string& message, const std::string& identifier = "")
-{
-    throw EvalError(message, at, identifier);
-}
-
 // The text of a char array as UTF-8.
 std::string utf8_text(const mxArray* a)
 {

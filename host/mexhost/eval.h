@@ -32,6 +32,12 @@ struct EvalError {
     ArrayCounts counts = {};
 };
 
+// Ends the statement with an error at `at`.
+[[noreturn]] inline void fail(size_t at, const std::string& message, const std::string& identifier = "")
+{
+    throw EvalError(message, at, identifier);
+}
+
 // The array an expression stands for: one of its own, or one that a
 // variable holds and lends.
 class Value {
@@ -97,10 +103,6 @@ private:
     std::vector<size_t> ends_;    // what 'end' stands for in the open subscripts
 
     Value eval(const Expr& e);
-    [[noreturn]] void fail(size_t at, const std::string& message, const std::string& identifier = "") const
-    {
-        throw EvalError(message, at, identifier);
-    }
 
     Value named(const Expr& e);
     bool is_plugin_call(const Expr& e) const;
