@@ -78,9 +78,7 @@ BENCHMARK(BM_ibeta_mean)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_tprob(benchmark::State& state)
 {
     const standin::ArrayPtr t = column(weyl(2.23606797749979, 20.0, -10.0));
-    std::vector<double> df = weyl(2.6457513110645907, 5.0, -1.0);
-    for (double& d : df) d = std::pow(10.0, d);
-    const standin::ArrayPtr d = column(df);
+    const standin::ArrayPtr d = column(exp10(weyl(2.6457513110645907, 5.0, -1.0)));
     run(state, "tprob", {t.get(), d.get()});
 }
 BENCHMARK(BM_tprob)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -90,9 +88,7 @@ void BM_tprob_large_t(benchmark::State& state)
     std::vector<double> t = weyl(3.3166247903554, 5.0, 1.0);
     const std::vector<double> sign = weyl(3.605551275463989, 1.0, 0.0);
     for (size_t i = 0; i < N; ++i) t[i] = (sign[i] < 0.5 ? -1.0 : 1.0) * std::pow(10.0, t[i]);
-    std::vector<double> df = weyl(2.6457513110645907, 5.0, -1.0);
-    for (double& d : df) d = std::pow(10.0, d);
-    const standin::ArrayPtr at = column(t), d = column(df);
+    const standin::ArrayPtr at = column(t), d = column(exp10(weyl(2.6457513110645907, 5.0, -1.0)));
     run(state, "tprob", {at.get(), d.get()});
 }
 BENCHMARK(BM_tprob_large_t)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -68,7 +68,7 @@ constexpr double ZETA_M1_OVER_K[] = {
 };
 constexpr int ZETA_M1_TERMS = 27;
 // 1 - EULER.
-constexpr double ONE_MINUS_EULER = 0.42278433509846713;  // 0x3FDB0EE6072093CE
+constexpr double ONE_MINUS_EULER = 1.0 - EULER;  // 0x3FDB0EE6072093CE, exact
 constexpr double ZETA_SERIES_UP_TO = 0.1;
 constexpr double SHIFTED_FROM = 0.5;
 constexpr int SERIES_MAX_TERMS = 1 << 12;

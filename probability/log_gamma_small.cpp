@@ -20,10 +20,6 @@ constexpr double LN_GAMMA_HALF_LO = 5.132975581353913e-18;  // 0x3C57ABF2AD8D508
 constexpr double CENTRE = 10.5;
 constexpr double LN_CENTRE_HI = 2.3513752571634776;      // 0x4002CF9DD4B12035
 constexpr double LN_CENTRE_LO = 7.035472405308644e-17;   // 0x3C94474329C2309E
-constexpr double INV3 = 0.3333333333333333;   // 0x3FD5555555555555
-constexpr double INV5 = 0.2;                  // 0x3FC999999999999A
-constexpr double INV7 = 0.14285714285714285;  // 0x3FC2492492492492
-constexpr double INV9 = 0.1111111111111111;   // 0x3FBC71C71C71C71C
 
 // ln z for z in [10, 11] as a pair: ln(21/2) + 2 atanh(s), s = (z - 21/2) /
 // (z + 21/2), z - 21/2 exact and |s| <= 1/41. s carries two roundings, a
@@ -34,7 +30,7 @@ TwoDouble log_near_centre(double z)
 {
     const double t = (z - CENTRE) / (z + CENTRE);
     const double t2 = t * t;
-    const double l = 2.0 * t + (2.0 * t) * (t2 * (INV3 + t2 * (INV5 + t2 * (INV7 + t2 * INV9))));
+    const double l = 2.0 * t + (2.0 * t) * (t2 * (INV_ODD[0] + t2 * (INV_ODD[1] + t2 * (INV_ODD[2] + t2 * INV_ODD[3]))));
     return td_add(TwoDouble{LN_CENTRE_HI, LN_CENTRE_LO}, l);
 }
 

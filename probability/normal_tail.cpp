@@ -11,6 +11,9 @@ NUMTBX_FP_STRICT_BEGIN
 
 namespace {
 
+// Steps of Laplace's continued fraction phi(t) / Q(t), t >= 1.5, at most.
+constexpr int MILLS_MAX_STEPS = 5000;
+
 constexpr double SERIES_BELOW = 1.5;
 
 // phi(t) = exp(-t^2/2) / sqrt(2 pi), t^2/2 as a pair: exp(-h) (1 - l).

@@ -67,7 +67,7 @@ constexpr double SERIES_FROM = 0.75;
 constexpr double COMPLEMENT_UP_TO = 9.765625e-4;  // 0x3F50000000000000
 // beta_small_b takes ln x; a subnormal x (t^2/df beyond 2^1022) has lost
 // bits, and v itself is then near enough to 1 - I_y(1/2, a).
-constexpr double DBL_MIN_NORMAL = 2.2250738585072014e-308;  // 0x0010000000000000
+constexpr double DBL_MIN_NORMAL = std::numeric_limits<double>::min();  // 0x0010000000000000
 // Up to this a, beta_small_b takes the complement I_y(1/2, a) for x < 0.05.
 constexpr double SMALL_A = 0.1;
 

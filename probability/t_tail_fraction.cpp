@@ -50,12 +50,11 @@ double t_tail_fraction(double a, double b, double x, TwoDouble lam)
                                 : ((((a + (2.0 * m - 3.0)) * q3) * shift) * even) * x;
         const double a_next = beta * a_cur + g * a_prev;
         const double b_next = beta * b_cur + g * b_prev;
-        const double a_old = a_cur, b_old = b_cur;
         a_prev = a_cur;
         b_prev = b_cur;
         a_cur = a_next;
         b_cur = b_next;
-        if (std::fabs(b_cur * a_old - b_old * a_cur) <= CF_TOLERANCE * std::fabs(b_old * a_cur)) return b_cur / a_cur;
+        if (std::fabs(b_cur * a_prev - b_prev * a_cur) <= CF_TOLERANCE * std::fabs(b_prev * a_cur)) return b_cur / a_cur;
         const double mag = std::fabs(a_cur);
         if (mag > RESCALE_ABOVE || mag < RESCALE_BELOW) {
             if (!(mag > 0.0) || mag == INFINITY) break;  // 0, Inf or NaN: no approximation in hand

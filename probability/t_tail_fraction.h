@@ -1,6 +1,6 @@
 // F with I_x(a, b) = x^a y^b / B(a, b) * F / a: the paired continued
 // fraction of beta_cf_paired.h, for Student's t tail (b = 1/2 or a = 1/2),
-// with one division per step. Its convergents G_n = A_n / B_n are tested
+// with no division per step after the first. Its convergents G_n = A_n / B_n are tested
 // for convergence as |B_n A_(n-1) - B_(n-1) A_n| <= 2^-52 |B_(n-1) A_n|,
 // F_n = B_n / A_n formed once at the end; A_n is kept within
 // [2^-250, 2^250] by exact powers of two, so that those products of two
