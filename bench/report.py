@@ -44,11 +44,11 @@ def google_benchmarks(build):
         print("running", os.path.basename(program), file=sys.stderr, flush=True)
         # The element-wise functions run on one core, as scipy does: both
         # pinned to the same one (special_peers).
-        pin = ["taskset", "-c", str(ONE_CORE)] if program.endswith("special_bench") and shutil.which("taskset") else []
+        pin = (lambda: os.sched_setaffinity(0, {ONE_CORE})) if program.endswith("special_bench") else None
         out = subprocess.run(
-            pin + [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
+            [program, "--benchmark_format=json", f"--benchmark_repetitions={ROUNDS}",
              "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"],
-            check=True, capture_output=True, text=True).stdout
+            check=True, capture_output=True, text=True, preexec_fn=pin).stdout
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
         for b in json.loads(out)["benchmarks"]:
             if b.get("run_type") != "iteration" or b.get("error_occurred"):

@@ -88,10 +88,12 @@ class Octave:
     def __bool__(self):
         return self.program is not None
 
+    def run(self, code):
+        return subprocess.run([self.program, "--no-gui", "--norc", "--quiet", "--eval", code],
+                              capture_output=True, text=True)
+
     def version(self):
-        out = subprocess.run([self.program, "--no-gui", "--norc", "--quiet", "--eval", "disp(version())"],
-                             capture_output=True, text=True).stdout
-        return out.strip()
+        return self.run("disp(version())").stdout.strip()
 
     def columns(self, body, cols):
         """Runs BODY with the matrix A holding COLS; BODY sets the column R."""
@@ -952,6 +954,7 @@ def tprob(rep, ours, octave):
     sci = sc.stdtr(D, -T)
     octv, peer = None, "–"
     if octave:
+        statistics_package(octave)
         try:
             octv = octave.columns("pkg load statistics; R = tcdf(-A(:,1), A(:,2));", [T, D])
             peer = "`tcdf` (statistics package)"
@@ -1026,11 +1029,10 @@ Relative error by df:
 
 # ---------------------------------------------------------------- main
 
-def statistics_package(octave_cli):
+def statistics_package(octave):
     """Octave's statistics package, the peer of tprob's section (tcdf): installed
     from Debian's octave-statistics where it is missing and this may install."""
-    probe = [octave_cli, "--no-gui", "--norc", "--quiet", "--eval", "pkg load statistics"]
-    if subprocess.run(probe, capture_output=True).returncode == 0:
+    if octave.run("pkg load statistics").returncode == 0:
         return
     if os.geteuid() == 0 and shutil.which("apt-get"):
         print("installing octave-statistics", flush=True)
@@ -1046,8 +1048,6 @@ def main():
     ap.add_argument("--only", help="comma-separated sections, for a trial run (the report then holds only those)")
     args = ap.parse_args()
     ours, octave = Ours(args.mexhost), Octave(args.octave)
-    if octave:
-        statistics_package(args.octave)
     rep = Report(args.out)
     parts = (lanczoslog, tailt, frontfactor, contfrac, ibeta, tprob, fisher, pairstat)
     if args.only:

@@ -20,6 +20,7 @@ function perms = digitPermutations(p)
 %     % c = {[0 1], [0 2 1], [0 4 2 1 3]}
 %
 %   See also lowdiscset, @lowdiscset/points.
+
 % Each limit is named as it applies: the scrambled permutations are made
 % in one call of a limited number of values, which the plug-in counts (in
 % integers, J of each base b from b^J <= 2^53) and states; every kind must
