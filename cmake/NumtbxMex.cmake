@@ -11,11 +11,18 @@
 # made by the target toolbox once every plug-in is built, which also removes
 # what the install did not write, so that it holds what ships and nothing
 # else (cmake/InstallFolder.cmake).
-add_custom_target(toolbox ALL
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox -DPREFIX=${NUMTBX_OUTPUT_ROOT}
-    -DFOLDER=${NUMTBX_TOOLBOX_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
-  COMMENT "Installing the toolbox into ${NUMTBX_TOOLBOX_DIR}"
-  VERBATIM)
+#
+# numtbx_install_folder(TARGET COMPONENT c PREFIX p FOLDER f): the target that
+# installs component c under p into the toolbox folder f.
+function(numtbx_install_folder target)
+  cmake_parse_arguments(INSTALL "" "COMPONENT;PREFIX;FOLDER" "" ${ARGN})
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=${INSTALL_COMPONENT} -DPREFIX=${INSTALL_PREFIX}
+      -DFOLDER=${INSTALL_FOLDER} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
+    COMMENT "Installing ${INSTALL_COMPONENT} into ${INSTALL_FOLDER}"
+    VERBATIM)
+endfunction()
+numtbx_install_folder(toolbox COMPONENT toolbox PREFIX ${NUMTBX_OUTPUT_ROOT} FOLDER ${NUMTBX_TOOLBOX_DIR})
 
 # Fails the configure on arguments a function does not know.
 function(numtbx_check_arguments function prefix)
@@ -367,7 +374,7 @@ function(numtbx_add_fixture name)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "${NUMTBX_MEX_SUFFIX}"
     LIBRARY_OUTPUT_DIRECTORY "${FIXTURE_DIR}" RUNTIME_OUTPUT_DIRECTORY "${FIXTURE_DIR}")
-  if(FIXTURE_OCTAVE AND COMMAND numtbx_octave_mex AND TARGET octave_toolbox)
+  if(FIXTURE_OCTAVE AND TARGET octave_toolbox)
     set(sources "")
     foreach(source ${FIXTURE_SOURCES})
       get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

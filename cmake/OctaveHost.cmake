@@ -54,11 +54,7 @@ endif()
 set(NUMTBX_OCTAVE_TOOLBOX ${CMAKE_BINARY_DIR}/toolbox-octave)
 # Octave loads only this suffix.
 set(NUMTBX_OCTAVE_MEX_SUFFIX .mex)
-add_custom_target(octave_toolbox ALL
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCOMPONENT=toolbox_octave -DPREFIX=${CMAKE_BINARY_DIR}
-    -DFOLDER=${NUMTBX_OCTAVE_TOOLBOX} -P ${PROJECT_SOURCE_DIR}/cmake/InstallFolder.cmake
-  COMMENT "Installing the Octave toolbox into ${NUMTBX_OCTAVE_TOOLBOX}"
-  VERBATIM)
+numtbx_install_folder(octave_toolbox COMPONENT toolbox_octave PREFIX ${CMAKE_BINARY_DIR} FOLDER ${NUMTBX_OCTAVE_TOOLBOX})
 numtbx_plugins(plugins)
 foreach(name ${plugins})
   get_target_property(class ${name} NUMTBX_CLASS)
