@@ -22,6 +22,7 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
 {
     const double s = a + b;
     const double x0 = a / s;
+    const double inv_s = 1.0 / s;
     const double lm = lam.hi + lam.lo;
     // Convergents G_n = A_n / B_n by the forward recurrence
     //   A_n = beta_n A_(n-1) + g_n A_(n-2), the same for B,
@@ -46,7 +47,7 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
         const double q3 = a + (2.0 * m + 1.0);
         const double even = (m * (b - m)) * x;  // e(2m) times q1 q2
         // (1 + e(2m + 1)) q2 q3, from lam: positive for every m >= 1 here.
-        const double odd = (a * (1.0 + m * (3.0 - x0)) + m * (2.0 + m * (4.0 - x0))) + lm * ((a + m) * (1.0 + m / s));
+        const double odd = (a * (1.0 + m * (3.0 - x0)) + m * (2.0 + m * (4.0 - x0))) + lm * ((a + m) * (1.0 + m * inv_s));
         // beta = (odd q1 + even q3) / (q1 q2 q3), g = (a + m - 1)(s + m - 1) even x / (q0 q1 q1 q2),
         // over one division.
         const double q12 = q1 * q2;

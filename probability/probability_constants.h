@@ -40,7 +40,7 @@ constexpr double SPLIT_SCALE_DOWN = 7.888609052210118e-31;   // 0x39B00000000000
 constexpr double SPLIT_SCALE_UP = 1.2676506002282294e+30;    // 0x4630000000000000, 2^100
 
 // 1 / (2k + 3), k = 0 ... 16, the nearest doubles (what the division would
-// give), for the series in odd powers of log1pmx and log_gamma_small.
+// give), for log1pmx's series in odd powers.
 constexpr int INV_ODD_TERMS = 17;
 constexpr double INV_ODD[INV_ODD_TERMS] = {
     0.3333333333333333,   // 0x3FD5555555555555, 1/3
