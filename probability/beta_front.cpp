@@ -66,7 +66,8 @@ FrontFactor beta_front(double a, double b, const BetaPoint& p)
         const TwoDouble big_term = a_large ? p.alnx : p.blny;
         const TwoDouble q_term = a_large ? p.blny : p.alnx;
         const double s = big + q;
-        const double rest = ((big - 0.5) * log1pmx(q / big) - q / (2.0 * big)) +
+        const double u = q / big;
+        const double rest = ((big - 0.5) * log1pmx(u) - 0.5 * u) +
             (stirling_tail(s) - stirling_tail(big));
         TwoDouble e = td_add(td_add(big_term, q_term), td_mul(crmath::log_pair(s), q));
         const TwoDouble lg = log_gamma_small(q);

@@ -77,16 +77,16 @@ double incomplete_beta(double x, double a, double b)
     }
     if (a <= BINOMIAL_UP_TO && b <= BINOMIAL_UP_TO && a == std::floor(a) && b == std::floor(b))
         return binomial_sum(x, static_cast<int>(a), static_cast<int>(b));
-    // The smaller of x and 1 - x is exact; the other is 1 - x rounded, and
-    // its logarithm and lam come from the exact one.
-    const bool x_exact = x < 0.5;
+    // x is exact, and so is y = 1 - x from x = 1/2 on; below, y is rounded
+    // and ln y and lam come from x: ln y = ln(1 - x) from the pair 1 - x,
+    // which is y itself from 1/2 on.
     const double y = 1.0 - x;
     // a ln x and b ln y enter the front factor only where a shape is below
     // BETA_STIRLING_FROM; the logarithms are not taken otherwise.
     TwoDouble alnx{0.0, 0.0}, blny{0.0, 0.0};
     if (a < BETA_STIRLING_FROM || b < BETA_STIRLING_FROM) {
-        alnx = td_mul(x_exact ? crmath::log_pair(x) : td_log1p({-y, 0.0}), a);
-        blny = td_mul(x_exact ? td_log1p({-x, 0.0}) : crmath::log_pair(y), b);
+        alnx = td_mul(crmath::log_pair(x), a);
+        blny = td_mul(td_log1p({-x, 0.0}), b);
     }
     // The exact products below split their factors (times 2^27 + 1): from
     // a + b = 2^996 on, lam is formed at shapes 2^-100 times as large and
@@ -94,18 +94,15 @@ double incomplete_beta(double x, double a, double b)
     const bool huge = a + b >= SPLIT_SAFE_BELOW;
     const double sa = huge ? a * SPLIT_SCALE_DOWN : a, sb = huge ? b * SPLIT_SCALE_DOWN : b;
     const TwoDouble s = crmath::two_sum(sa, sb);
-    TwoDouble lam;
-    if (x_exact) {
-        // a - (a + b) x
-        const TwoDouble sx = crmath::two_prod(s.hi, x);
-        const TwoDouble r = crmath::two_sum(sa, -sx.hi);
-        lam = crmath::two_sum(r.hi, r.lo - (sx.lo + s.lo * x));
-    } else {
-        // (a + b) y - b
-        const TwoDouble sy = crmath::two_prod(s.hi, y);
-        const TwoDouble r = crmath::two_sum(sy.hi, -sb);
-        lam = crmath::two_sum(r.hi, r.lo + (sy.lo + s.lo * y));
-    }
+    // lam = a - (a + b) x below 1/2 and (a + b) y - b from there, from the
+    // exact one of x and y: both are sign (p - c) with p = (a + b) v, so
+    // that the one form takes its operands by the side of 1/2.
+    const bool below_half = x < 0.5;
+    const double v = below_half ? x : y, c = below_half ? sa : sb, sign = below_half ? -1.0 : 1.0;
+    const TwoDouble pv = crmath::two_prod(s.hi, v);
+    const TwoDouble r = crmath::two_sum(pv.hi, -c);
+    const TwoDouble d = crmath::two_sum(r.hi, r.lo + (pv.lo + s.lo * v));
+    TwoDouble lam{sign * d.hi, sign * d.lo};
     if (huge) lam = {lam.hi * SPLIT_SCALE_UP, lam.lo * SPLIT_SCALE_UP};
     const BetaPoint p{x, y, alnx, blny, lam};
     return incomplete_beta_point(a, b, p);
