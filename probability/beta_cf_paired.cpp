@@ -2,6 +2,7 @@
 NUMTBX_FP_STRICT_BEGIN
 
 #include "beta_cf_paired.h"
+#include "crmath_double_double.h"
 #include "probability_constants.h"
 
 #include <cmath>
@@ -9,51 +10,80 @@ NUMTBX_FP_STRICT_BEGIN
 
 namespace {
 
-// The convergents' scale is kept within [2^-500, 2^500] by exact powers of two.
-constexpr double RESCALE_ABOVE = 3.273390607896142e+150;  // 0x5F30000000000000, 2^500
-constexpr double RESCALE_BELOW = 3.054936363499605e-151;  // 0x20B0000000000000, 2^-500
-constexpr double RESCALE_DOWN = 3.054936363499605e-151;   // 2^-500
-constexpr double RESCALE_UP = 3.273390607896142e+150;     // 2^500
 constexpr int CF_MAX_STEPS = 1 << 16;
 
-}  // namespace
+// Up to a = 2^40 (SMALL_A_BELOW) the steps have no division: the
+// equivalence transformation of the fraction by c_m = q1 q2 q3 (and
+// c_0 = a + 1) clears every denominator, so that
+//   A'_m = (odd q1 + even q3) A'_(m-1) + (a + m - 1) q1' (s + m - 1) x even q3 A'_(m-2),
+// q1' = a + 2m - 3 the step before's q1 ((a + m - 1) q1' is 1 at m = 1), and
+// A'_0 = 1 + lam, B'_0 = a + 1. The convergents, the determinant's test
+// and the rescaling are those of the fraction itself: each is the same
+// ratio of products. Below the switch point (s + m - 1) x < a + m + 1,
+// so a step's growth stays below (a + 2m + 1)^3 < 2^125 and g' below 2^220.
+constexpr double SMALL_A_BELOW = 1099511627776.0;  // 2^40, 0x4270000000000000
+// There the convergents are kept within [2^-300, 2^300], so that D_n, of
+// the order of A_n A_(n-1), and every product stay short of overflow.
+constexpr double TRANSFORMED_ABOVE = 2.037035976334486e+90;  // 0x52B0000000000000, 2^300
+constexpr double TRANSFORMED_BELOW = 4.909093465297727e-91;  // 0x2D30000000000000, 2^-300
+// From 2^40 on, beta_m and g_m over one division, each factor of the
+// a + j kind taken 2^-E times as large (a 2^-E in [1, 2)): exactly the
+// same roundings, with no product of five such factors to overflow.
+// Their convergents are kept within [2^-500, 2^500].
+constexpr double RESCALE_ABOVE = 3.273390607896142e+150;  // 0x5F30000000000000, 2^500
+constexpr double RESCALE_BELOW = 3.054936363499605e-151;  // 0x20B0000000000000, 2^-500
 
-double beta_cf_paired(double a, double b, double x, TwoDouble lam)
+template <bool Transformed>
+double paired_steps(double a, double b, double x, TwoDouble lam)
 {
     const double s = a + b;
     const double x0 = a / s;
     const double inv_s = 1.0 / s;
     const double lm = lam.hi + lam.lo;
-    // Convergents G_n = A_n / B_n by the forward recurrence
-    //   A_n = beta_n A_(n-1) + g_n A_(n-2), the same for B,
-    // with no division on the chain from one step to the next (Lentz's
-    // method has two). Convergence is tested without forming F_n = B_n / A_n:
-    // D_n = B_n A_(n-1) - B_(n-1) A_n = -g_n D_(n-1) (D_0 = 1), so that
-    // |F_n - F_(n-1)| <= tol |F_(n-1)| is |D_n| <= tol |B_(n-1)| |A_n|, all
-    // products, and F_n is divided out once at the end. Both pairs are
-    // rescaled by a power of two, exactly, when A_n leaves [2^-500, 2^500],
-    // and D by its square.
+    // 2^-E, exactly, for the large a.
+    const double k = Transformed ? 1.0 : crmath::pow2(-std::ilogb(a));
+    const double ak = a * k;
     // beta_0 = (1 + lam) / (a + 1): 1 + lam.hi is exact when lam is near -1.
     double a_prev = 1.0, b_prev = 0.0;
-    double a_cur = ((1.0 + lam.hi) + lam.lo) / (a + 1.0), b_cur = 1.0;
-    double det = 1.0;
-    for (int k = 1; k <= CF_MAX_STEPS; ++k) {
-        const double m = k;
+    double a_cur = (1.0 + lam.hi) + lam.lo, b_cur = 1.0;
+    if (Transformed)
+        b_cur = a + 1.0;
+    else
+        a_cur = a_cur / (a + 1.0);
+    double det = b_cur;
+    double q1_before = 0.0;
+    const double above = Transformed ? TRANSFORMED_ABOVE : RESCALE_ABOVE;
+    const double below = Transformed ? TRANSFORMED_BELOW : RESCALE_BELOW;
+    for (int step = 1; step <= CF_MAX_STEPS; ++step) {
+        const double m = step;
         // Each a + j adds one integer to a, so that a + 0 in the numerator of
-        // g_1 and in its denominator are the same a, however small.
-        const double q0 = a + (2.0 * m - 2.0);
-        const double q1 = a + (2.0 * m - 1.0);
-        const double q2 = a + 2.0 * m;
-        const double q3 = a + (2.0 * m + 1.0);
-        const double even = (m * (b - m)) * x;  // e(2m) times q1 q2
+        // g_1 and in its denominator are the same a, however small (and
+        // (a + j) 2^-E = a 2^-E + j 2^-E rounds alike).
+        const double q0 = ak + (2.0 * m - 2.0) * k;
+        const double q1 = ak + (2.0 * m - 1.0) * k;
+        const double q2 = ak + (2.0 * m) * k;
+        const double q3 = ak + (2.0 * m + 1.0) * k;
+        const double even = ((m * (b - m)) * x) * (k * k);  // e(2m) times q1 q2
         // (1 + e(2m + 1)) q2 q3, from lam: positive for every m >= 1 here.
-        const double odd = (a * (1.0 + m * (3.0 - x0)) + m * (2.0 + m * (4.0 - x0))) + lm * ((a + m) * (1.0 + m * inv_s));
-        // beta = (odd q1 + even q3) / (q1 q2 q3), g = (a + m - 1)(s + m - 1) even x / (q0 q1 q1 q2),
-        // over one division.
-        const double q12 = q1 * q2;
-        const double inv = 1.0 / ((q12 * q3) * (q0 * q1));
-        const double beta = ((odd * q1 + even * q3) * (q0 * q1)) * inv;
-        const double g = ((((a + (m - 1.0)) * (s + (m - 1.0))) * even * x) * q3) * inv;
+        const double odd = ((ak * (1.0 + m * (3.0 - x0))) * k + ((m * k) * (2.0 + m * (4.0 - x0))) * k) +
+            (lm * k) * ((ak + m * k) * (1.0 + m * inv_s));
+        const double lead = ak + (m - 1.0) * k;  // (a + m - 1) 2^-E
+        const double sx = ((s + (m - 1.0)) * k) * x;
+        double beta, g;
+        if (Transformed) {
+            // (a + m - 1) q1' is 1 at m = 1, where c_0 = a + 1 cancels a (a + 1).
+            const double lead_before = step == 1 ? 1.0 : lead * q1_before;
+            beta = odd * q1 + even * q3;
+            g = ((lead_before * sx) * even) * q3;
+            q1_before = q1;
+        } else {
+            // beta = (odd q1 + even q3) / (q1 q2 q3), g = (a + m - 1)(s + m - 1) x even / (q0 q1 q1 q2),
+            // over one division.
+            const double q12 = q1 * q2;
+            const double inv = 1.0 / ((q12 * q3) * (q0 * q1));
+            beta = ((odd * q1 + even * q3) * (q0 * q1)) * inv;
+            g = (((lead * sx) * even) * q3) * inv;
+        }
         const double a_next = beta * a_cur + g * a_prev;
         const double b_next = beta * b_cur + g * b_prev;
         a_prev = a_cur;
@@ -62,9 +92,9 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
         b_cur = b_next;
         det = -g * det;
         const double mag = std::fabs(a_cur);
-        if (mag > RESCALE_ABOVE || mag < RESCALE_BELOW) {
+        if (mag > above || mag < below) {
             if (!(mag > 0.0) || mag == INFINITY) break;  // 0, Inf or NaN: no approximation in hand
-            const double scale = mag > RESCALE_ABOVE ? RESCALE_DOWN : RESCALE_UP;
+            const double scale = mag > above ? below : above;
             a_prev *= scale;
             b_prev *= scale;
             a_cur *= scale;
@@ -74,6 +104,22 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
         if (std::fabs(det) <= CF_TOLERANCE * (std::fabs(b_prev) * std::fabs(a_cur))) return b_cur / a_cur;
     }
     return std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+double beta_cf_paired(double a, double b, double x, TwoDouble lam)
+{
+    // Convergents G_n = A_n / B_n by the forward recurrence
+    //   A_n = beta_n A_(n-1) + g_n A_(n-2), the same for B,
+    // with no division on the chain from one step to the next (Lentz's
+    // method has two). Convergence is tested without forming F_n = B_n / A_n:
+    // D_n = B_n A_(n-1) - B_(n-1) A_n = -g_n D_(n-1) (D_0 = B_0), so that
+    // |F_n - F_(n-1)| <= tol |F_(n-1)| is |D_n| <= tol |B_(n-1)| |A_n|, all
+    // products, and F_n is divided out once at the end. Both pairs are
+    // rescaled by a power of two, exactly, when A_n leaves its range, and D
+    // by its square.
+    return a < SMALL_A_BELOW ? paired_steps<true>(a, b, x, lam) : paired_steps<false>(a, b, x, lam);
 }
 
 NUMTBX_FP_STRICT_END
