@@ -63,6 +63,8 @@ double incomplete_beta(double x, double a, double b)
         if (std::isinf(a) && std::isinf(b)) return std::numeric_limits<double>::quiet_NaN();
         return std::isinf(a) ? 0.0 : 1.0;
     }
+    // Equal shapes are symmetric about 1/2: I_(1/2)(a, a) = 1/2 exactly.
+    if (x == 0.5 && a == b) return 0.5;
     // A shape of 1 has the closed forms I_x(a, 1) = x^a and I_x(1, b) =
     // 1 - y^b, from the logarithm as a pair: within one unit in the last place.
     if (b == 1.0) {
