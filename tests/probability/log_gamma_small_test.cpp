@@ -1,21 +1,16 @@
 // ln Gamma as a pair (the front factor's), against mpmath.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "crmath_double_double.h"
 #include "log_gamma_small.h"
 
-namespace {
+using support::from_bits;
 
-double from_bits(uint64_t u)
-{
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
+namespace {
 
 // ln Gamma(q) = H + L with H the nearest double and L that of the rest:
 // mpmath at 300 bits (tests/reference/log_gamma_values.py prints these
