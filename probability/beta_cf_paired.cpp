@@ -33,6 +33,13 @@ constexpr double TRANSFORMED_BELOW = 4.909093465297727e-91;  // 0x2D300000000000
 constexpr double RESCALE_ABOVE = 3.273390607896142e+150;  // 0x5F30000000000000, 2^500
 constexpr double RESCALE_BELOW = 3.054936363499605e-151;  // 0x20B0000000000000, 2^-500
 
+// v 2^e for |e| up to 2046, in two exact steps.
+double times_pow2(double v, int e)
+{
+    const int half = e / 2;
+    return (v * crmath::pow2(half)) * crmath::pow2(e - half);
+}
+
 template <bool Transformed>
 double paired_steps(double a, double b, double x, TwoDouble lam)
 {
@@ -41,7 +48,8 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
     const double inv_s = 1.0 / s;
     const double lm = lam.hi + lam.lo;
     // 2^-E, exactly, for the large a.
-    const double k = Transformed ? 1.0 : crmath::pow2(-std::ilogb(a));
+    const int big_exponent = Transformed ? 0 : std::ilogb(a);
+    const double k = crmath::pow2(-big_exponent);
     const double ak = a * k;
     // beta_0 = (1 + lam) / (a + 1): 1 + lam.hi is exact when lam is near -1.
     double a_prev = 1.0, b_prev = 0.0;
@@ -52,6 +60,7 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
         a_cur = a_cur / (a + 1.0);
     double det = b_cur;
     double q1_before = 0.0;
+    int t_before = 0;
     const double above = Transformed ? TRANSFORMED_ABOVE : RESCALE_ABOVE;
     const double below = Transformed ? TRANSFORMED_BELOW : RESCALE_BELOW;
     for (int step = 1; step <= CF_MAX_STEPS; ++step) {
@@ -81,8 +90,20 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
             // over one division.
             const double q12 = q1 * q2;
             const double inv = 1.0 / ((q12 * q3) * (q0 * q1));
-            beta = ((odd * q1 + even * q3) * (q0 * q1)) * inv;
-            g = (((lead * sx) * even) * q3) * inv;
+            const double beta_m = ((odd * q1 + even * q3) * (q0 * q1)) * inv;
+            // g 2^E: even 2^-2E could fall below the normal range, where
+            // near the mean of a huge a both beta (about 2m / a) and g
+            // (about 1 / a^2) are small.
+            const double even_k = ((m * (b - m)) * x) * k;
+            const double g_m = (((lead * sx) * even_k) * q3) * inv;
+            // A further transformation by c_m = 2^-t, t the exponent of
+            // beta_m (positive here), puts beta in [1, 2) and g at
+            // g_m 2^(-E - t - t'), t' the step before's: exact, and the
+            // convergents stay of moderate size at every a.
+            const int t = beta_m > 0.0 ? std::ilogb(beta_m) : 0;
+            beta = beta_m * crmath::pow2(-t);
+            g = times_pow2(g_m, -big_exponent - t - t_before);
+            t_before = t;
         }
         const double a_next = beta * a_cur + g * a_prev;
         const double b_next = beta * b_cur + g * b_prev;
