@@ -264,7 +264,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                              : kendall   ? kendall_pairs_threads(p, q, n, y == nullptr)
                                          : pair_stats_threads(p, q, work_rows, y == nullptr);
     // P's tails cost tens to hundreds of times a cross sum's element: by
-    // default every hardware thread that has 1024 entries.
+    // default every CPU the process may use that has 1024 entries.
     const unsigned p_threads = opt.threads ? opt.threads : usable_cpus();
     // The error exit is taken here, on the calling thread, once every worker
     // has ended and the working memory is freed.

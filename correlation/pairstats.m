@@ -59,9 +59,10 @@ function varargout = pairstats(varargin)
 %     'Threads', K        runs on at most K threads (and never more than the
 %                         CPUs the process may use: all the hardware threads,
 %                         or those that taskset or a container leaves it); by
-%                         default on all of them, fewer when the work is small. The results do not depend
-%                         on K. A thread that cannot be started leaves its
-%                         work to those that did.
+%                         default on all of them, fewer when the work is
+%                         small. The results do not depend on K. A thread
+%                         that cannot be started leaves its work to those
+%                         that did.
 %
 %   With 'Pearson', every entry has exactly the bits that PAIRSTAT gives for
 %   its pair:
