@@ -6,6 +6,7 @@
 // outputs created by the host and written by the call as a user's call
 // writes them. Counters: pair-elements per second.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -17,6 +18,7 @@
 #include "mexloader.h"
 #include "pair_kernels.h"
 #include "pair_stats.h"
+#include "run_on_threads.h"
 
 namespace {
 
@@ -79,6 +81,67 @@ void BM_peak_sse2(benchmark::State& state)
 {
     PEAK_LOOP(2, 12);
 }
+
+// The loop of BM_peak over `steps` steps, its sum returned so that nothing
+// is left out; pair-elements a step: L * CHAINS.
+#define PEAK_STEPS(L, CHAINS)                                                                            \
+    typedef double V __attribute__((vector_size(8 * L)));                                                \
+    V acc[CHAINS], a[CHAINS], b = V{} + 1e-3;                                                            \
+    for (int c = 0; c < CHAINS; ++c) {                                                                   \
+        acc[c] = V{} + 0.0;                                                                              \
+        a[c] = V{} + (1.0 + 1e-9 * c);                                                                   \
+    }                                                                                                    \
+    for (long s = 0; s < steps; ++s) {                                                                   \
+        __asm__("" : "+v"(b));                                                                           \
+        _Pragma("GCC unroll 32") for (int c = 0; c < CHAINS; ++c) acc[c] = acc[c] + a[c] * b;           \
+    }                                                                                                    \
+    double sum = 0.0;                                                                                    \
+    for (int c = 0; c < CHAINS; ++c)                                                                     \
+        for (int l = 0; l < L; ++l) sum = sum + acc[c][l];                                               \
+    return sum
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+double peak_steps_avx512(long steps)
+{
+    PEAK_STEPS(8, 16);
+}
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx2")
+double peak_steps_avx2(long steps)
+{
+    PEAK_STEPS(4, 12);
+}
+#pragma GCC pop_options
+
+// The platform's ceiling for the routine's threads: the register-only work
+// of BM_peak, as many pair-elements as the routine's at K = 2000, n = 1000,
+// on state.range(0) threads (0: every hardware thread) started as the
+// routine starts its own, which take it in equal pieces by turns, eight a
+// thread, as the routine takes its tiles. Its time on k threads against one
+// is the best the cores give k threads together (shared power, clock and
+// other work on the machine), with no memory at all.
+void BM_peak_threads(benchmark::State& state)
+{
+    const bool wide = pair_kernel_available(PairKernel::Avx512);
+    if (!wide && !pair_kernel_available(PairKernel::Avx2)) return state.SkipWithError("no AVX2 on this CPU");
+    const unsigned threads =
+        state.range(0) ? static_cast<unsigned>(state.range(0)) : usable_cpus();
+    const double work = 0.5 * K * (K + 1.0) * N;
+    const long per_step = wide ? 8 * 16 : 4 * 12, pieces = 8 * static_cast<long>(threads);
+    const long piece_steps = static_cast<long>(work / per_step / pieces);
+    for (auto _ : state) {
+        std::atomic<long> next(0);
+        run_on_threads(threads, [&](unsigned) {
+            for (long k; (k = next++) < pieces;)
+                benchmark::DoNotOptimize(wide ? peak_steps_avx512(piece_steps) : peak_steps_avx2(piece_steps));
+        });
+    }
+    state.counters["pair_elements_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * pieces * piece_steps * per_step, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_peak_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif
 
 // The cross sums of the first 256 columns against every panel of 2000 columns
@@ -116,9 +179,11 @@ BENCHMARK_CAPTURE(BM_kernel, avx512, PairKernel::Avx512);
 
 // The whole routine, R only, n = 1000, K = state.range(0) (2000 or 4000:
 // the data of K = 2000 twice over), on state.range(1) threads (0: every
-// hardware thread).
-void BM_pairstats_threads(benchmark::State& state)
+// hardware thread), with the kernel given; R is made once, so that its
+// pages are not the measure.
+void pairstats_threads(benchmark::State& state, PairKernel kernel)
 {
+    if (!pair_kernel_available(kernel)) return state.SkipWithError("kernel not on this CPU");
     const size_t k = static_cast<size_t>(state.range(0));
     std::vector<double> x = data();
     while (x.size() < k * N) x.insert(x.end(), data().begin(), data().end());
@@ -127,16 +192,29 @@ void BM_pairstats_threads(benchmark::State& state)
     PairStatsOutputs out;
     out.r = r.data();
     const unsigned threads =
-        state.range(1) ? static_cast<unsigned>(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
+        state.range(1) ? static_cast<unsigned>(state.range(1)) : usable_cpus();
     for (auto _ : state) {
-        pair_stats(x.data(), k, nullptr, k, N, N - 2.0, out, threads);
+        pair_stats(x.data(), k, nullptr, k, N, N - 2.0, out, threads, kernel);
         benchmark::DoNotOptimize(r.data());
     }
     state.counters["pair_elements_per_s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * k * (k + 1) / 2 * N, benchmark::Counter::kIsRate);
 }
+void BM_pairstats_threads(benchmark::State& state)
+{
+    pairstats_threads(state, PairKernel::Best);
+}
 BENCHMARK(BM_pairstats_threads)
     ->ArgsProduct({{2000, 4000}, {1, 2, 4, 8, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// The same as an AVX2 machine runs it.
+void BM_pairstats_threads_avx2(benchmark::State& state)
+{
+    pairstats_threads(state, PairKernel::Avx2);
+}
+BENCHMARK(BM_pairstats_threads_avx2)
+    ->ArgsProduct({{2000}, {1, 2, 4, 8, 0}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -179,6 +257,44 @@ void BM_grid(benchmark::State& state)
     state.counters["pair_elements_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * pairs * n, benchmark::Counter::kIsRate);
 }
+// The routine itself on the grid, as the plug-in runs it for R = pairstats(X,
+// df): R created by the host at each call (zeroed, fresh pages past glibc's
+// threshold), the plug-in's thread count, and the kernel given: the best on
+// this CPU, or AVX2 as an AVX2 machine runs it (on a CPU with AVX-512 too;
+// the same bits either way).
+void BM_routine_grid(benchmark::State& state, PairKernel kernel)
+{
+    if (!pair_kernel_available(kernel)) return state.SkipWithError("kernel not on this CPU");
+    const size_t n = static_cast<size_t>(state.range(0)), k = static_cast<size_t>(state.range(1));
+    standin::ArrayPtr x = grid_data(n, k);
+    const unsigned threads = pair_stats_threads(k, k, n, true);
+    for (auto _ : state) {
+        standin::ArrayPtr r(standin::create_numeric(mxDOUBLE_CLASS, k, k, false));
+        PairStatsOutputs out;
+        out.r = mxGetPr(r.get());
+        pair_stats(mxGetPr(x.get()), k, nullptr, k, n, static_cast<double>(n) - 2.0, out, threads, kernel);
+        benchmark::DoNotOptimize(out.r[0]);
+    }
+    state.counters["pair_elements_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 0.5 * k * (k + 1.0) * n, benchmark::Counter::kIsRate);
+}
+#define ROUTINE_GRID(kernel, which)                                                                      \
+    BENCHMARK_CAPTURE(BM_routine_grid, kernel, which)                                                    \
+        ->ArgsProduct({{1000}, {2000, 4000}})                                                            \
+        ->ArgsProduct({{2000}, {4000, 8000}})                                                            \
+        ->Args({4000, 2000})                                                                             \
+        ->ArgsProduct({{100, 1000}, {500}})                                                              \
+        ->UseRealTime()                                                                                  \
+        ->Unit(benchmark::kMillisecond);                                                                 \
+    BENCHMARK_CAPTURE(BM_routine_grid, kernel, which)                                                    \
+        ->ArgsProduct({{100, 1000}, {16000}})                                                            \
+        ->Iterations(1)                                                                                  \
+        ->Repetitions(1)                                                                                 \
+        ->UseRealTime()                                                                                  \
+        ->Unit(benchmark::kMillisecond)
+ROUTINE_GRID(best, PairKernel::Best);
+ROUTINE_GRID(avx2, PairKernel::Avx2);
+
 // The largest sizes once per round: each output of K = 16000 is 2 GB.
 BENCHMARK(BM_grid)
     ->ArgsProduct({{1000}, {2000, 4000}, {1, 4}, {0}})

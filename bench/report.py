@@ -209,6 +209,11 @@ def grid_time(gb, n, k, outputs, halves):
     return next((t for name, t in gb.items() if name.startswith(prefix) and name.endswith("real_time")), None)
 
 
+# OpenBLAS as it runs on a CPU with AVX2 and no AVX-512: its Haswell kernels,
+# the peer of pair_stats with the AVX2 kernel (BM_routine_grid/avx2).
+AVX2_BLAS = {"OPENBLAS_CORETYPE": "Haswell"}
+
+
 # glibc gives each block of 32 MB or more fresh pages from the system, which
 # it zeroes a page at a time on first touch, and returns them when freed: a
 # host's 128 MB output then costs more than numpy's whole corrcoef. These
@@ -446,6 +451,15 @@ ROWS = [
     dict(over="octave_grid",
          row=("R = pairstats(X, df) in Octave, freed memory kept in the heap, n = {n}, K = {k}", ("kept", "grid/{n}/{k}"),
               "numpy corrcoef(X), the same", ("corrcoef_kept", "{n}/{k}"), "≤ 1.0")),
+    # The routine as the plug-in runs it (R made by the host at each call),
+    # with the AVX2 kernel against OpenBLAS's AVX2 kernels: an AVX2 machine.
+    dict(over=[dict(n=n, k=k) for n, k in PAIRS_GRID], rows=[
+        ("pair_stats with the AVX2 kernel (an AVX2 machine), n = {n}, K = {k}, R, all threads", ("routine", "avx2/{n}/{k}"),
+         "numpy corrcoef(X), OpenBLAS's AVX2 (Haswell) kernels, its threads", ("corrcoef_avx2", "{n}/{k}"), "≤ 1.0"),
+        ("pair_stats with the best kernel, n = {n}, K = {k}, R, all threads", ("routine", "best/{n}/{k}"),
+         "numpy corrcoef(X) (OpenBLAS, its threads)", ("corrcoef_grid", "{n}/{k}"), "≤ 1.0"),
+        ("pair_stats with the AVX2 kernel, n = {n}, K = {k}", ("routine", "avx2/{n}/{k}"),
+         "the same with the best kernel", ("routine", "best/{n}/{k}"), "")]),
     ("R = pairstats(X1, X2, df) through the loader, n = 1000, 2000 against 2000 columns", ("grid", "1000/4000/1/1"),
      "numpy corrcoef(X1, X2) (all 4000 columns' pairs)", ("corrcoef_grid", "1000/4000/halves"), "≤ 1.0"),
     # Rates as the time of 10^9 pair-elements (one product, one sum each).
@@ -456,6 +470,13 @@ ROWS = [
     dict(over="thread_counts",
          row=("pair_stats K = {size}, n = 1000, R only, {label}", ("gb", "BM_pairstats_threads/{size}/{k}/real_time"),
               "the same on 1 thread", ("gb", "BM_pairstats_threads/{size}/1/real_time"), "≤ {speedup:.3f} (0.7 k speed-up)")),
+    # What the cores give k threads at best: the same register-only work
+    # shared by k threads, against one (BM_peak_threads).
+    dict(over="ceiling_counts", rows=[
+        ("pair_stats K = 2000, n = 1000, R only, AVX2 kernel, {label}", ("gb", "BM_pairstats_threads_avx2/2000/{k}/real_time"),
+         "the same on 1 thread", ("gb", "BM_pairstats_threads_avx2/2000/1/real_time"), "≤ {speedup:.3f} (0.7 k speed-up)"),
+        ("the platform's ceiling, {label}: multiply-add loops in registers, the work of K = 2000 shared",
+         ("gb", "BM_peak_threads/{k}/real_time"), "the same on 1 thread", ("gb", "BM_peak_threads/1/real_time"), "")]),
     ("[R, Z, T, P] = pairstats(X, 'Type', 'Spearman') in Octave, K = 2000, n = 1000, all threads",
      ("ranks", "rank/spearman"), "scipy spearmanr(X)", ("ranks", "peer/spearmanr"), "≤ 1.0"),
     ("[R, Z, T, P] = pairstats(X, 'Type', 'Kendall') in Octave, K = 100, n = 1000, all threads", ("ranks", "rank/kendall100"),
@@ -572,6 +593,8 @@ def main():
     corrcoef_k = corrcoef_peer()
     print("running numpy corrcoef on the grid of pairstats", file=sys.stderr, flush=True)
     corrcoef_grid, blas = corrcoef_grid_peer()
+    print("running numpy corrcoef on the grid, OpenBLAS's AVX2 kernels", file=sys.stderr, flush=True)
+    corrcoef_avx2, blas_avx2 = corrcoef_grid_peer(extra_env=AVX2_BLAS)
     oct_ = octave_peers(build)
     octave_grid = [(n, k) for n, k in PAIRS_GRID if f"grid/{n}/{k}" in oct_]
     oct_kept = octave_peers(build, "grid", HEAP_KEPT) if octave_grid else {}
@@ -590,23 +613,36 @@ def main():
         grid_read.update(name for name in gb if name.startswith(prefix) and name.endswith("real_time"))
         return grid_time(gb, n, k, outputs, halves)
 
+    def routine(key):
+        # "KERNEL/n/k": BM_routine_grid's time, whatever run options its name holds
+        prefix = f"BM_routine_grid/{key}/"
+        name = next((name for name in gb if name.startswith(prefix) and name.endswith("real_time")), None)
+        if name:
+            grid_read.add(name)
+        return gb.get(name)
+
     def by_pair(figures):
         # "n/k" or "n/k/halves" as the peers key their grid
         return lambda key: figures.get(tuple(int(v) if v.isdigit() else v for v in key.split("/")))
 
     rates = pair_rates()
     pairs = {"alpha/large": 50000 * 49999 / 2, "alpha/ref5000": 5000 * 4999 / 2}
-    hardware = os.cpu_count() or 1
+    # The threads "all" means: the CPUs this process may run on, as the
+    # routine counts them.
+    hardware = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     figures = Figures(
         {"gb": gb, "py": py, "halton": halton, "octave": oct_, "kept": oct_kept, "missing": missing_peers,
          "tiled": tiled, "special": special, "ranks": ranks, "derived": {"corrcoef_k": corrcoef_k},
          "grid": grid, "corrcoef_grid": by_pair(corrcoef_grid), "corrcoef_kept": by_pair(corrcoef_kept),
+         "routine": routine, "corrcoef_avx2": by_pair(corrcoef_avx2),
          "per_1e9": lambda key: 1e18 / rates[key] if rates.get(key) else None,
          "per_pair": lambda key: tiled[key] / pairs[key] if tiled.get(key) else None},
         {"octave_grid": [dict(n=n, k=k, kk=k * k) for n, k in octave_grid],
          "thread_counts": [dict(size=size, k=k, label=f"k = {k}" if k else f"all {hardware} hardware threads",
                                 speedup=1 / (0.7 * (k or hardware)))
-                           for size in (2000, 4000) for k in (2, 4, 8, 0)]})
+                           for size in (2000, 4000) for k in (2, 4, 8, 0)],
+         "ceiling_counts": [dict(k=k, label=f"k = {k}" if k else f"all {hardware} hardware threads",
+                                 speedup=1 / (0.7 * (k or hardware))) for k in (2, 4, 8, 0)]})
     rows = figures.rows()
     memory_note = []
     peak = tiled.get("alpha/large_peak")
@@ -619,6 +655,8 @@ def main():
     print(f"Machine: {machine()}; least of {ROUNDS} rounds each, one run.")
     if blas:
         print(f"numpy's BLAS: {blas}.")
+    if blas_avx2:
+        print(f"numpy's BLAS with OPENBLAS_CORETYPE=Haswell (the AVX2 rows): {blas_avx2}.")
     print()
     print("| measured | time | peer | peer time | ours / peer | goal |")
     print("|---|---|---|---|---|---|")

@@ -15,13 +15,13 @@ NUMTBX_FP_STRICT_BEGIN
 
 void pair_kernels::cross_avx2(const double* panels, size_t n, size_t a0, size_t a1, const double* panel, double* sums)
 {
-    cross_block<4, 2, 4>(panels, n, a0, a1, panel, sums);
+    cross_block<4, 3, 4>(panels, n, a0, a1, panel, sums);
 }
 
 void pair_kernels::cross_rows_avx2(const double* panels, size_t n, size_t i0, size_t i1, size_t a0, size_t a1,
                                      const double* panel, double* sums)
 {
-    cross_rows<4, 2, 4>(panels, n, i0, i1, a0, a1, panel, sums);
+    cross_rows<4, 3, 4>(panels, n, i0, i1, a0, a1, panel, sums);
 }
 
 void pair_kernels::correlations_avx2(const double* sums, size_t rows, double count, const double* ga,

@@ -214,7 +214,7 @@ const char* pair_kernel_name(PairKernel kernel)
 
 unsigned pair_stats_threads(size_t p, size_t q, size_t n, bool same)
 {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = usable_cpus();
     double work = static_cast<double>(p) * static_cast<double>(q) * (static_cast<double>(n) + FINISH_WORK);
     if (same) work = work / 2;
     const double worth = std::max(1.0, work / WORK_PER_THREAD);

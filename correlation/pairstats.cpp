@@ -81,9 +81,9 @@ unsigned threads_value(const mxArray* v)
     const double t = gate::is_real_full_double(v) && mxGetNumberOfElements(v) == 1 ? gate::scalar(v) : 0.0;
     gate::check(t >= 1.0 && std::isfinite(t) && t == std::floor(t), "numtbx:pairstats:BadThreads",
                 "The 'Threads' value is not a positive whole number.");
-    // No pass runs more threads than the hardware has: beyond that they
+    // No pass runs more threads than the CPUs it may use: beyond that they
     // only take turns.
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = usable_cpus();
     return t < hardware ? static_cast<unsigned>(t) : hardware;
 }
 
@@ -264,8 +264,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                              : kendall   ? kendall_pairs_threads(p, q, n, y == nullptr)
                                          : pair_stats_threads(p, q, work_rows, y == nullptr);
     // P's tails cost tens to hundreds of times a cross sum's element: by
-    // default every hardware thread that has 1024 entries.
-    const unsigned p_threads = opt.threads ? opt.threads : std::max(1u, std::thread::hardware_concurrency());
+    // default every CPU the process may use that has 1024 entries.
+    const unsigned p_threads = opt.threads ? opt.threads : usable_cpus();
     // The error exit is taken here, on the calling thread, once every worker
     // has ended and the working memory is freed.
     bool no_memory = false;

@@ -57,10 +57,12 @@ function varargout = pairstats(varargin)
 %                         (the alternative r > 0): P = TPROB(T, DF); 'left'
 %                         (r < 0): P = TPROB(-T, DF). DF is each entry's.
 %     'Threads', K        runs on at most K threads (and never more than the
-%                         hardware threads); by default on all of them, fewer
-%                         when the work is small. The results do not depend
-%                         on K. A thread that cannot be started leaves its
-%                         work to those that did.
+%                         CPUs the process may use: all the hardware threads,
+%                         or those that taskset or a container leaves it); by
+%                         default on all of them, fewer when the work is
+%                         small. The results do not depend on K. A thread
+%                         that cannot be started leaves its work to those
+%                         that did.
 %
 %   With 'Pearson', every entry has exactly the bits that PAIRSTAT gives for
 %   its pair:

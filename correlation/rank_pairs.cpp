@@ -163,7 +163,7 @@ unsigned kendall_pairs_threads(size_t p, size_t q, size_t n, bool same)
                               : static_cast<double>(p) * static_cast<double>(q);
     // About 15 ns per row of a pair at n = 1000 on current cores; 1 ms a thread.
     const double work = pairs * static_cast<double>(n) * 15e-9;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = usable_cpus();
     const double worth = work / 1e-3;
     return worth < 1.0 ? 1u : worth < hardware ? static_cast<unsigned>(worth) : hardware;
 }

@@ -2,9 +2,26 @@
 // the calling thread.
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#  include <sched.h>
+#endif
+
+// The CPUs this process may run on: its affinity mask where the system keeps
+// one (taskset, a container's set of CPUs), else every hardware thread. More
+// threads than that only take turns, and the last tile waits for its turn.
+inline unsigned usable_cpus()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Starts a std::thread; run_on_threads takes another starter only in tests,
 // to make a start fail.

@@ -311,6 +311,33 @@ TEST(Pairstats, WorkRunsOnTheThreadsThatStarted)
     }
 }
 
+#if defined(__linux__)
+// A process held to fewer CPUs than the machine has (taskset, a container's
+// set) runs no more threads by default than it may use: two threads on one
+// CPU would only take turns.
+TEST(Pairstats, TheDefaultThreadsAreTheCPUsTheProcessMayUse)
+{
+    cpu_set_t kept;
+    ASSERT_EQ(sched_getaffinity(0, sizeof kept, &kept), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &kept)) ++first;
+    for (int count : {1, 2}) {
+        cpu_set_t held;
+        CPU_ZERO(&held);
+        for (int c = first, set = 0; c < CPU_SETSIZE && set < count; ++c)
+            if (CPU_ISSET(c, &kept)) CPU_SET(c, &held), ++set;
+        ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+        const unsigned allowed = static_cast<unsigned>(CPU_COUNT(&held));
+        EXPECT_EQ(usable_cpus(), allowed);
+        // work for far more threads than any machine has
+        EXPECT_EQ(pair_stats_threads(20000, 20000, 10000, true), allowed);
+        EXPECT_EQ(kendall_pairs_threads(20000, 20000, 10000, true), allowed);
+        ASSERT_EQ(sched_setaffinity(0, sizeof kept, &kept), 0);
+    }
+    EXPECT_EQ(usable_cpus(), static_cast<unsigned>(CPU_COUNT(&kept)));
+}
+#endif
+
 // Columns with NaN in every pattern the pairwise form treats apart: at the
 // ends, in all rows but two, in every row; a column constant on the rows a
 // partner leaves (its mean is then that value, not the rounded sum over the
