@@ -925,9 +925,7 @@ double near 1 no longer carries it, so those points are left out):
   there: worst {known_worst} on this sample.
 - {worse} points exceed 10 times scipy's error; {worse_big} of them by more
   than 1e-14 ({worse_big_known} of those where I is 1 minus the larger
-  half); the others stay below 1e-14 where scipy's error is smaller still
-  (with both shapes below 10 the front factor's logarithms of Gamma cost a
-  few units of 1e-16).
+  half); the others stay below 1e-14 where scipy's error is smaller still.
 - Everywhere else the error stays near 1e-16 typically and below a few
   1e-15, also where the value falls toward 1e-300 and for shapes up to 1e7:
   the front factor x^a (1 − x)^b / B(a, b) is formed without the
