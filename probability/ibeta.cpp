@@ -18,7 +18,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* out = gate::new_double_like(&plhs[OUT_I], shape);
     const size_t n = mxGetNumberOfElements(shape);
     const gate::Elements x(prhs[IN_X]), a(prhs[IN_A]), b(prhs[IN_B]);
-    for (size_t i = 0; i < n; ++i) out[i] = incomplete_beta(x[i], a[i], b[i]);
+    gate::for_each_element(n, [&](size_t i) { out[i] = incomplete_beta(x[i], a[i], b[i]); });
 }
 
 NUMTBX_FP_STRICT_END

@@ -20,6 +20,9 @@ function varargout = ibeta(varargin)
 %     numtbx:ibeta:NotRealDouble  an input is complex, sparse or not double
 %     numtbx:ibeta:SizeMismatch   the inputs that are not scalars differ in size
 %
+%   Arrays of 16384 elements or more are computed on the CPUs the process
+%   may use, each element alone: the bits do not depend on the threads.
+%
 %   Accuracy: for A, B in [1e-3, 1e7] the relative error is about 1e-16
 %   typically and within 1e-14 where the value is at least 1e-300 on
 %   the measured samples; for a shape below 1E-3, down to the least

@@ -18,7 +18,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* out = gate::new_double_like(&plhs[OUT_P], shape);
     const size_t n = mxGetNumberOfElements(shape);
     const gate::Elements t(prhs[IN_T]), df(prhs[IN_DF]);
-    for (size_t i = 0; i < n; ++i) out[i] = student_t_tail(t[i], df[i]);
+    gate::for_each_element(n, [&](size_t i) { out[i] = student_t_tail(t[i], df[i]); });
 }
 
 NUMTBX_FP_STRICT_END

@@ -22,6 +22,9 @@ function varargout = tprob(varargin)
 %     numtbx:tprob:NotRealDouble  an input is complex, sparse or not double
 %     numtbx:tprob:SizeMismatch   the inputs that are not scalars differ in size
 %
+%   Arrays of 16384 elements or more are computed on the CPUs the process
+%   may use, each element alone: the bits do not depend on the threads.
+%
 %   Accuracy: for every DF > 0 and any T, relative error below 1e-14
 %   where P is at least 1e-300 (typically 1e-16; the worst measured, 8e-15,
 %   near T = 1.7 at large DF); for T < 0, P is 1 minus the upper tail of

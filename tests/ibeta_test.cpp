@@ -149,4 +149,28 @@ TEST(ibeta, ElementsAsTheirScalarCalls)
         EXPECT_EQ(bits(all[k]), bits(ibeta({x[k]}, {a[k]}, {b[k]})[0])) << k;
 }
 
+// A call large enough to run on several threads gives every element the bits
+// of the same element in calls too small for more than one: the elements
+// are independent, whichever thread takes them.
+TEST(ibeta, ALargeCallHasTheBitsOfSmallOnes)
+{
+    const size_t n = 100003, piece = 4096;
+    std::vector<double> x(n), a(n), b(n);
+    for (size_t i = 0; i < n; ++i) {
+        // Weyl sequences: x uniform, the shapes log-uniform in [1e-3, 1e7].
+        x[i] = std::fmod(static_cast<double>(i) * 0.6180339887498949, 1.0);
+        a[i] = std::pow(10.0, 10.0 * std::fmod(static_cast<double>(i) * 1.4142135623730951, 1.0) - 3.0);
+        b[i] = std::pow(10.0, 10.0 * std::fmod(static_cast<double>(i) * 1.7320508075688772, 1.0) - 3.0);
+    }
+    const std::vector<double> all = ibeta(x, a, b);
+    size_t differ = 0;
+    for (size_t i0 = 0; i0 < n; i0 += piece) {
+        const size_t i1 = std::min(n, i0 + piece);
+        const std::vector<double> part = ibeta({x.begin() + i0, x.begin() + i1}, {a.begin() + i0, a.begin() + i1},
+                                               {b.begin() + i0, b.begin() + i1});
+        for (size_t i = i0; i < i1; ++i) differ += bits(all[i]) != bits(part[i - i0]);
+    }
+    EXPECT_EQ(differ, 0u);
+}
+
 }  // namespace
