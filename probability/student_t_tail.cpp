@@ -7,7 +7,7 @@ NUMTBX_FP_STRICT_BEGIN
 #include <limits>
 
 #include "crmath.h"
-#include "t_tail_fraction.h"
+#include "beta_cf_paired.h"
 #include "beta_power_series.h"
 #include "beta_small_b.h"
 #include "gamma_half_ratio.h"
@@ -128,7 +128,7 @@ double two_tail(double t, double df)
     const TwoDouble e = td_add(td_mul({-l1.hi, -l1.lo}, a), g.sigma);
     const double front = ((crmath::exp(e.hi) * (1.0 + e.lo)) * (g.q * std::sqrt(g.z * p.y))) * INV_SQRT_PI;
     if (p.x < (a + 1.0) / (a + 2.5)) {
-        const double v = front * (t_tail_fraction(a, 0.5, p.x, p.lam) / a);
+        const double v = front * (beta_cf_paired(a, 0.5, p.x, p.lam) / a);
         if (v > 0.5 && a <= COMPLEMENT_UP_TO) {
             // With a small, a value near 1 is 1 less a complement I_y(1/2, a)
             // in proportion to a, and its own few units of rounding would be
@@ -147,7 +147,7 @@ double two_tail(double t, double df)
         return v > 1.0 ? 1.0 : v;
     }
     // Above the switch point: 1 - I_y(1/2, a), the front factor the same.
-    const double w = front * (t_tail_fraction(0.5, a, p.y, {-p.lam.hi, -p.lam.lo}) / 0.5);
+    const double w = front * (beta_cf_paired(0.5, a, p.y, {-p.lam.hi, -p.lam.lo}) / 0.5);
     if (w > SERIES_FROM && p.x <= SERIES_UP_TO) {
         // I_x(a, 1/2) small as 1 - w, which would carry w's rounding
         // magnified more than three times: its own series of positive terms,

@@ -26,7 +26,7 @@ function varargout = tprob(varargin)
 %   may use, each element alone: the bits do not depend on the threads.
 %
 %   Accuracy: for every DF > 0 and any T, relative error below 1e-14
-%   where P is at least 1e-300 (typically 1e-16; the worst measured, 8e-15,
+%   where P is at least 1e-300 (typically 1e-16; the worst measured, 6.5e-15,
 %   near T = 1.7 at large DF); for T < 0, P is 1 minus the upper tail of
 %   -T. DF up to 1e-20 gives 0.5 (the exact tail to rounding); DF from 1e16
 %   the normal tail with its first term in 1/DF (within 1e-20 relative).
