@@ -22,16 +22,17 @@ constexpr int CF_MAX_STEPS = 1 << 16;
 // ratio of products. Below the switch point (s + m - 1) x < a + m + 1,
 // so a step's growth stays below (a + 2m + 1)^3 < 2^125 and g' below 2^220.
 constexpr double SMALL_A_BELOW = 1099511627776.0;  // 2^40, 0x4270000000000000
-// There the convergents are kept within [2^-300, 2^300], so that D_n, of
-// the order of A_n A_(n-1), and every product stay short of overflow.
-constexpr double TRANSFORMED_ABOVE = 2.037035976334486e+90;  // 0x52B0000000000000, 2^300
-constexpr double TRANSFORMED_BELOW = 4.909093465297727e-91;  // 0x2D30000000000000, 2^-300
 // From 2^40 on, beta_m and g_m over one division, each factor of the
 // a + j kind taken 2^-E times as large (a 2^-E in [1, 2)): exactly the
 // same roundings, with no product of five such factors to overflow.
-// Their convergents are kept within [2^-500, 2^500].
-constexpr double RESCALE_ABOVE = 3.273390607896142e+150;  // 0x5F30000000000000, 2^500
-constexpr double RESCALE_BELOW = 3.054936363499605e-151;  // 0x20B0000000000000, 2^-500
+//
+// A's pair and B's are each kept within [2^-300, 2^300] by exact powers of
+// two, on their own: B_n = F_n A_n, and F reaches a + b + 2, beyond 2^1000
+// for shapes near 1e300. D_n takes both factors, of the order of
+// A_n B_(n-1), so that it and every product stay short of overflow.
+constexpr double RESCALE_ABOVE = 2.037035976334486e+90;  // 0x52B0000000000000, 2^300
+constexpr double RESCALE_BELOW = 4.909093465297727e-91;  // 0x2D30000000000000, 2^-300
+constexpr int RESCALE_POWER = 300;
 
 // v 2^e for |e| up to 2046, in two exact steps.
 double times_pow2(double v, int e)
@@ -61,8 +62,7 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
     double det = b_cur;
     double q1_before = 0.0;
     int t_before = 0;
-    const double above = Transformed ? TRANSFORMED_ABOVE : RESCALE_ABOVE;
-    const double below = Transformed ? TRANSFORMED_BELOW : RESCALE_BELOW;
+    int ea = 0, eb = 0;  // the powers of two A's and B's pairs were scaled by
     for (int step = 1; step <= CF_MAX_STEPS; ++step) {
         const double m = step;
         // Each a + j adds one integer to a, so that a + 0 in the numerator of
@@ -112,17 +112,30 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
         a_cur = a_next;
         b_cur = b_next;
         det = -g * det;
-        const double mag = std::fabs(a_cur);
-        if (mag > above || mag < below) {
-            if (!(mag > 0.0) || mag == INFINITY) break;  // 0, Inf or NaN: no approximation in hand
-            const double scale = mag > above ? below : above;
-            a_prev *= scale;
-            b_prev *= scale;
-            a_cur *= scale;
-            b_cur *= scale;
-            det = (det * scale) * scale;
+        const double mag_a = std::fabs(a_cur), mag_b = std::fabs(b_cur);
+        if (!(mag_a > RESCALE_BELOW && mag_a < RESCALE_ABOVE)) {
+            if (!(mag_a > 0.0) || mag_a == INFINITY) break;  // 0, Inf or NaN: no approximation in hand
+            const int e = mag_a > 1.0 ? -RESCALE_POWER : RESCALE_POWER;
+            a_prev *= crmath::pow2(e);
+            a_cur *= crmath::pow2(e);
+            det *= crmath::pow2(e);
+            ea += e;
         }
-        if (std::fabs(det) <= CF_TOLERANCE * (std::fabs(b_prev) * std::fabs(a_cur))) return b_cur / a_cur;
+        if (!(mag_b > RESCALE_BELOW && mag_b < RESCALE_ABOVE)) {
+            if (!(mag_b > 0.0) || mag_b == INFINITY) break;
+            const int e = mag_b > 1.0 ? -RESCALE_POWER : RESCALE_POWER;
+            b_prev *= crmath::pow2(e);
+            b_cur *= crmath::pow2(e);
+            det *= crmath::pow2(e);
+            eb += e;
+        }
+        // F_n = B_n / A_n = (b_cur / a_cur) 2^(ea - eb).
+        if (std::fabs(det) <= CF_TOLERANCE * (std::fabs(b_prev) * std::fabs(a_cur))) {
+            double f = b_cur / a_cur;
+            for (int e = ea - eb; e != 0; e += e > 0 ? -RESCALE_POWER : RESCALE_POWER)
+                f *= crmath::pow2(e > 0 ? RESCALE_POWER : -RESCALE_POWER);
+            return f;
+        }
     }
     return std::numeric_limits<double>::quiet_NaN();
 }

@@ -49,6 +49,21 @@ def fraction(a, b, x):
     raise RuntimeError("no convergence at %s %s %s" % (a, b, x))
 
 
+def one_huge_shape(x, a, b):
+    """I_x(a, b) where one shape is huge beside the other (max >= 1e40 and
+    (min/max)^2 min^2 < 1e-64), or None: the incomplete gamma function of the
+    small shape at z = -(b + (a - 1)/2) ln(1 - x) (for a huge a, the upper
+    tail at -(a + (b - 1)/2) ln x), to within O(min^4 / max^2). The fraction
+    and betainc do not converge there, and 1 - x keeps no digits."""
+    a, b, x = float(a), float(b), float(x)
+    if not (max(a, b) >= 1e40 and (min(a, b) / max(a, b)) ** 2 * min(a, b) ** 2 < 1e-64):
+        return None
+    X = mpf(x)
+    if b > a:
+        return mpmath.gammainc(mpf(a), 0, -(mpf(b) + (mpf(a) - 1) / 2) * mpmath.log1p(-X), regularized=True)
+    return mpmath.gammainc(mpf(b), -(mpf(a) + (mpf(b) - 1) / 2) * mpmath.log(X), mpmath.inf, regularized=True)
+
+
 def pair(x, y, a, b):
     """(I_x(a, b), 1 - I_x(a, b)) with y = 1 - x, both exact."""
     if x < (a + 1) / (a + b + 2):

@@ -365,21 +365,14 @@ def ibeta_exact(x, a, b):
     with mpmath.workdps(60):
         if x == 0.5 and a == b:
             return mpf(0.5)  # I_(1/2)(a, a) = 1/2 by symmetry, for any a
-        if max(a, b) >= 1e40 and (min(a, b) / max(a, b)) ** 2 * min(a, b) ** 2 < 1e-64:
-            # One shape huge: betainc does not converge (nor does 1 - x
-            # keep its digits at this precision), and I is the incomplete
-            # gamma function of the small shape at z = -(b + (a - 1)/2) ln(1 - x)
-            # to within O(a^4 / b^2), below 1e-64 here (and the same for a
-            # huge a, of the upper tail).
-            X = mpf(x)
-            if b > a:
-                return mpmath.gammainc(mpf(a), 0, -(mpf(b) + (mpf(a) - 1) / 2) * mpmath.log1p(-X), regularized=True)
-            return mpmath.gammainc(mpf(b), -(mpf(a) + (mpf(b) - 1) / 2) * mpmath.log(X), mpmath.inf, regularized=True)
+        import beta_t_grid  # sets mp.dps = 50 on import; workdps restores ours on exit
+        mp.dps = 60
+        huge = beta_t_grid.one_huge_shape(x, a, b)
+        if huge is not None:
+            return huge  # one shape huge: betainc does not converge
         if min(a, b) >= 1e6:
             # betainc's series does not converge at such shapes: the
             # continued fraction in 60-digit arithmetic (beta_t_grid.pair).
-            import beta_t_grid  # sets mp.dps = 50 on import; workdps restores ours on exit
-            mp.dps = 60
             return beta_t_grid.pair(mpf(x), 1 - mpf(x), mpf(a), mpf(b))[0]
         return mpmath.betainc(mpf(a), mpf(b), 0, mpf(x), regularized=True)
 

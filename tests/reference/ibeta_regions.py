@@ -71,6 +71,10 @@ def region_points(name, rng, n):
             x = rng.random()
         elif name == "both shapes below 10, x uniform":
             a, b, x = logu(rng, 1e-3, 10), logu(rng, 1e-3, 10), rng.random()
+        elif name == "one shape 1e40 to 1e300, the other 1e-3 to 1e4, 20 spreads of the mean":
+            a, b = logu(rng, 1e-3, 1e4), logu(rng, 1e40, 1e300)
+            s = a + b
+            x = a / s + math.sqrt(a / s) * math.sqrt(b / s) / math.sqrt(s + 1) * rng.uniform(-20, 20)
         elif name == "both shapes 10 to 1e7, 40 spreads of the mean":
             a, b = logu(rng, 10, 1e7), logu(rng, 10, 1e7)
             x = near_mean(rng, a, b, 40)
@@ -84,12 +88,15 @@ def region_points(name, rng, n):
 REGIONS = ["random, shapes 1e-3 to 1e7", "x > 0.95, b in (0.1, 1), a large", "x > 0.95, b in (1e-3, 1), any a",
            "mirror: x < 0.05, a in (1e-3, 1), any b", "bench: a, b log-uniform 0.1 to 1e3, x uniform",
            "bench: a, b 1e3 to 1e6, 5 spreads of the mean", "one shape below 10, x uniform",
-           "both shapes below 10, x uniform", "both shapes 10 to 1e7, 40 spreads of the mean"]
+           "both shapes below 10, x uniform", "both shapes 10 to 1e7, 40 spreads of the mean",
+           "one shape 1e40 to 1e300, the other 1e-3 to 1e4, 20 spreads of the mean"]
 
 
 def truth(p):
     x, a, b = p
-    v, _ = beta_t_grid.pair(mpf(x), 1 - mpf(x), mpf(a), mpf(b))
+    v = beta_t_grid.one_huge_shape(x, a, b)
+    if v is None:
+        v, _ = beta_t_grid.pair(mpf(x), 1 - mpf(x), mpf(a), mpf(b))
     return mpmath.nstr(v, 25)
 
 
