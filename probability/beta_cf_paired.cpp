@@ -72,7 +72,8 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
         const double q1 = ak + (2.0 * m - 1.0) * k;
         const double q2 = ak + (2.0 * m) * k;
         const double q3 = ak + (2.0 * m + 1.0) * k;
-        const double even = ((m * (b - m)) * x) * (k * k);  // e(2m) times q1 q2
+        const double mbx = (m * (b - m)) * x;
+        const double even = mbx * (k * k);  // e(2m) times q1 q2
         // (1 + e(2m + 1)) q2 q3, from lam: positive for every m >= 1 here.
         const double odd = ((ak * (1.0 + m * (3.0 - x0))) * k + ((m * k) * (2.0 + m * (4.0 - x0))) * k) +
             (lm * k) * ((ak + m * k) * (1.0 + m * inv_s));
@@ -94,8 +95,7 @@ double paired_steps(double a, double b, double x, TwoDouble lam)
             // g 2^E: even 2^-2E could fall below the normal range, where
             // near the mean of a huge a both beta (about 2m / a) and g
             // (about 1 / a^2) are small.
-            const double even_k = ((m * (b - m)) * x) * k;
-            const double g_m = (((lead * sx) * even_k) * q3) * inv;
+            const double g_m = (((lead * sx) * (mbx * k)) * q3) * inv;
             // A further transformation by c_m = 2^-t, t the exponent of
             // beta_m (positive here), puts beta in [1, 2) and g at
             // g_m 2^(-E - t - t'), t' the step before's: exact, and the
@@ -150,9 +150,9 @@ double beta_cf_paired(double a, double b, double x, TwoDouble lam)
     // method has two). Convergence is tested without forming F_n = B_n / A_n:
     // D_n = B_n A_(n-1) - B_(n-1) A_n = -g_n D_(n-1) (D_0 = B_0), so that
     // |F_n - F_(n-1)| <= tol |F_(n-1)| is |D_n| <= tol |B_(n-1)| |A_n|, all
-    // products, and F_n is divided out once at the end. Both pairs are
-    // rescaled by a power of two, exactly, when A_n leaves its range, and D
-    // by its square.
+    // products, and F_n is divided out once at the end. A's pair and B's
+    // are each rescaled by a power of two, exactly, when they leave their
+    // range, and D by the same factors.
     return a < SMALL_A_BELOW ? paired_steps<true>(a, b, x, lam) : paired_steps<false>(a, b, x, lam);
 }
 
