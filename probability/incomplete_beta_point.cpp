@@ -116,12 +116,25 @@ double log_bound(double a, double b, const BetaPoint& p)
     return e + HALF_LN2 * log2_ceiling(z2);
 }
 
+// pref exp(e) as the front factor carries it.
+double front_value(double pref, TwoDouble e)
+{
+    return (pref * crmath::exp(e.hi)) * (1.0 + e.lo);
+}
+
+// I_x(a, b) as its power series, for b below 1: x^a / B(a, b), the front
+// factor f of the point without its b ln y, times the series.
+double series_tail(double a, double b, double x, const FrontFactor& f, TwoDouble blny)
+{
+    return front_value(f.pref, td_add(f.e, {-blny.hi, -blny.lo})) * beta_power_series(a, b, x);
+}
+
 // I_x(a, b) for x below the switch point, f its front factor.
 double lower_tail(double a, double b, const BetaPoint& p, const FrontFactor& f)
 {
     if (f.e.hi < CHECK_BELOW && f.e.hi + crmath::log(f.pref * (((a + b) + 2.0) / a)) < UNDERFLOW_FROM) return 0.0;
     const double cf = beta_cf_paired(a, b, p.x, p.lam);
-    const double v = ((f.pref * crmath::exp(f.e.hi)) * (1.0 + f.e.lo)) * (cf / a);
+    const double v = front_value(f.pref, f.e) * (cf / a);
     // A value near 1 carries its few units of rounding above 1 too.
     return v > 1.0 ? 1.0 : v;
 }
@@ -170,8 +183,7 @@ double general_point(double a, double b, const BetaPoint& p)
         // terms (y^b / B(a, b) the front factor without x^a) or, x below
         // 0.05, in proportion to a.
         if (v > 0.5 && a < 1.0 && p.y <= SERIES_UP_TO) {
-            const TwoDouble e = td_add(f.e, {-p.alnx.hi, -p.alnx.lo});
-            const double w = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(b, a, p.y);
+            const double w = series_tail(b, a, p.y, f, p.alnx);
             if (w >= 0.0 && w < 0.5) return 1.0 - w;
         }
         if (v > 0.5 && a <= SMALL_B && p.y > SERIES_UP_TO && b * p.x <= SMALL_B_AY) {
@@ -190,8 +202,7 @@ double general_point(double a, double b, const BetaPoint& p)
     // I_x(a, b) itself has only positive terms there and is short enough
     // up to x = 0.95. x^a / B(a, b) is the front factor without y^b.
     if (w > 0.5 && b < 1.0 && p.x <= SERIES_UP_TO) {
-        const TwoDouble e = td_add(f.e, {-p.blny.hi, -p.blny.lo});
-        const double v = ((f.pref * crmath::exp(e.hi)) * (1.0 + e.lo)) * beta_power_series(a, b, p.x);
+        const double v = series_tail(a, b, p.x, f, p.blny);
         if (v >= 0.0 && v < 0.5) return v;
     }
     // Beyond x = 0.95 that series grows long; there I_x(a, b) comes from
